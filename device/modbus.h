@@ -1,0 +1,96 @@
+#pragma once
+// The link to one sensor: a serial port and a Modbus RTU master that talks to
+// one slave address at a time. Every failure is logged at llError and raised
+// as Exception; the error record tells the kind of the last failures.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "device/port_map.h"
+#include "platform/event.h"
+
+namespace platform {
+class SerialPort;
+}
+
+class TModbus {
+ public:
+  static constexpr size_t kReplyBufferSize = 2048;
+
+  TModbus();
+  virtual ~TModbus();
+  TModbus(const TModbus&) = delete;
+  TModbus& operator=(const TModbus&) = delete;
+
+  // Port settings.
+  void SetPortName(const std::string& name);
+  void SetParity(int32_t code);
+  void SetAddress(uint8_t address);
+  // How "COMn" names become device paths; set by the front ends.
+  void SetPortMap(TPortMap map) { PortMap = std::move(map); }
+
+  void Open();
+  void Close();
+  bool IsOpen() const;
+
+  // Sensor commands. On failure the out-parameter is left unwritten.
+  void ReadL(double& l);
+  void ReadT(double& t);
+  void ReadVer(uint16_t& version);
+  void ReadSN(int32_t& serial_number);
+  void ReadAddr(uint8_t& address);
+  void WriteAddr(uint8_t new_address);
+  void SaveSettings();
+  void Reboot();
+
+  // Ends every wait of the link at once with "Принудительное завершение";
+  // safe from any thread and from a signal handler.
+  void RequestStop();
+  // Makes the link usable again after a stop.
+  void ClearStop();
+  platform::EventHandle GetStopEvent() const;
+
+  // Frames and checks.
+  static uint16_t Crc16(const uint8_t* data, int32_t count);
+  static std::string HexDump(const uint8_t* data, int32_t count);
+  void CheckReply(const uint8_t* reply, int32_t length);
+
+  // State for callers to inspect.
+  const std::string& GetPortName() const { return PortName; }
+  int32_t GetParity() const { return Parity; }
+  uint8_t GetAddress() const { return Address; }
+  int32_t GetErrorCode() const { return ErrorCode; }
+  const std::string& GetErrorText() const { return ErrorText; }
+  const uint8_t* GetReplyBuffer() const { return ReplyBuffer.data(); }
+
+  // The transaction and the port primitives it rests on (public for tests and tools).
+  void Request(const uint8_t* pdu, int32_t pdu_length, const uint8_t*& reply, uint32_t& reply_length,
+               uint32_t wait_ms);
+  void Send(const uint8_t* data, uint32_t count);
+  void Receive(uint8_t* buffer, uint32_t size, uint32_t& count, uint32_t wait_ms);
+
+ private:
+  void ClearError();
+  [[noreturn]] void Fail(const std::string& text);
+  [[noreturn]] void FailOS();
+  void Configure();
+  void SetupBuffers();
+  void SetupLine();
+  void SetupTimeouts();
+
+  std::string PortName;
+  std::unique_ptr<platform::SerialPort> Handle;  // null while the port is closed
+  const int32_t BaudRate = 9600;
+  int32_t Parity = 2;
+  const uint32_t ReplyTimeout = 200;
+  const int32_t Attempts = 1;
+  const int32_t AttemptDelay = 0;
+  uint8_t Address = 1;
+  std::vector<uint8_t> ReplyBuffer;
+  int32_t ErrorCode = 0;
+  std::string ErrorText;
+  platform::Event StopEvent{platform::Event::Mode::kManualReset};
+  TPortMap PortMap;
+};

@@ -1,0 +1,26 @@
+#include "log/failure.h"
+
+#include "log/log.h"
+#include "platform/os_error.h"
+
+void RaiseLogError(const std::string& text) {
+  if (Log) Log->Write(text, llError);
+  throw Exception(text);
+}
+
+void RaiseLastLogError() {
+  const int code = platform::LastError();
+  RaiseLogError(platform::ErrorText(code));
+}
+
+bool StopRequested(platform::EventHandle event) { return platform::WaitHandle(event, 0) == 0; }
+
+void WaitOrStop(int32_t seconds, platform::EventHandle event) {
+  if (seconds <= 0) return;
+  const int ms = static_cast<int>(static_cast<int64_t>(seconds) * 1000);
+  if (event == platform::kInvalidEvent) {
+    platform::SleepMs(ms);
+    return;
+  }
+  if (platform::WaitHandle(event, ms) == 0) RaiseLogError("Принудительное завершение");
+}

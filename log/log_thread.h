@@ -1,0 +1,57 @@
+#pragma once
+// The writer thread: the only code that touches the log file, "fatal.log" and
+// the archives.
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "log/log_queue.h"
+#include "platform/event.h"
+#include "platform/file.h"
+
+class TLog;
+
+class TLogThread {
+ public:
+  // Starts the thread at once; owner may be null (the thread then ends at once).
+  explicit TLogThread(TLog* owner);
+  // Stops the thread after every line queued so far is written.
+  virtual ~TLogThread();
+  TLogThread(const TLogThread&) = delete;
+  TLogThread& operator=(const TLogThread&) = delete;
+
+  // Queues a finished line; never waits for the file. flush: on disk before any later line.
+  void Add(std::string line, bool flush);
+  void Stop();
+
+  bool Ended() const { return ended_.load(); }
+  uint64_t Dropped() const { return dropped_.load(); }
+
+  // Once the thread has ended its queue holds at most this many lines.
+  static constexpr size_t kQueueCapAfterEnd = 65536;
+
+ private:
+  void Execute();
+  void OpenFile();
+  void Drain();
+  bool NeedRotate();
+  // Archives the closed log file; true only when the archive is complete on disk.
+  bool Rotate();
+
+  platform::Event DataEvent{platform::Event::Mode::kAutoReset};
+  platform::Event StopEvent{platform::Event::Mode::kManualReset};
+  platform::FileHandle FileHandle;
+  TLogListL Queue;
+  TLog* const Owner;
+  std::vector<TLogEntry> batch_;
+  std::atomic<bool> ended_{false};
+  std::atomic<uint64_t> dropped_{0};
+  std::thread thread_;  // last: started once everything above exists
+};
+
+// Appends "dd.mm.yyyy hh:nn:ss: message" and CR LF to "fatal.log" beside the
+// executable. Never fails outward.
+void WriteFatalLog(const std::string& message);

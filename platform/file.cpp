@@ -1,0 +1,129 @@
+#include "platform/file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace platform {
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = other.Release();
+  }
+  return *this;
+}
+
+int FileHandle::Release() {
+  int fd = fd_;
+  fd_ = -1;
+  return fd;
+}
+
+void FileHandle::Close() {
+  if (fd_ >= 0) {
+    const int saved = errno;
+    close(fd_);
+    errno = saved;
+    fd_ = -1;
+  }
+}
+
+FileHandle OpenForAppend(const std::string& path) {
+  return FileHandle(open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+}
+
+FileHandle OpenForReading(const std::string& path) {
+  return FileHandle(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+}
+
+bool WriteAll(int fd, std::span<const std::string_view> pieces) {
+  constexpr size_t kMaxIov = IOV_MAX < 1024 ? IOV_MAX : 1024;
+  iovec iov[kMaxIov];
+  size_t next = 0;      // first piece not yet handed to the kernel
+  size_t offset = 0;    // bytes of pieces[next] already written
+  while (next < pieces.size()) {
+    size_t count = 0;
+    for (size_t i = next; i < pieces.size() && count < kMaxIov; ++i) {
+      const size_t skip = i == next ? offset : 0;
+      if (pieces[i].size() == skip) continue;
+      iov[count++] = {const_cast<char*>(pieces[i].data()) + skip, pieces[i].size() - skip};
+    }
+    if (count == 0) return true;
+    ssize_t n = writev(fd, iov, static_cast<int>(count));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    size_t done = static_cast<size_t>(n);
+    while (next < pieces.size()) {
+      const size_t left = pieces[next].size() - offset;
+      if (done < left) {
+        offset += done;
+        break;
+      }
+      done -= left;
+      ++next;
+      offset = 0;
+    }
+  }
+  return true;
+}
+
+bool SyncData(int fd) { return fdatasync(fd) == 0; }
+
+int64_t FileSize(int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return -1;
+  return static_cast<int64_t>(st.st_size);
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0;
+}
+
+bool DeleteFile(const std::string& path) { return unlink(path.c_str()) == 0; }
+
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+  return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+}
+
+bool RenameReplace(const std::string& from, const std::string& to) {
+  return rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool ListDir(const std::string& dir, const std::string& prefix, const std::string& suffix,
+             std::vector<DirEntry>& out) {
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return false;
+  while (dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (name.size() < prefix.size() + suffix.size()) continue;
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    if (name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) continue;
+    bool is_dir = e->d_type == DT_DIR;
+    if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+      struct stat st {};
+      is_dir = fstatat(dirfd(d), e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+    }
+    out.push_back({std::move(name), is_dir});
+  }
+  closedir(d);
+  return true;
+}
+
+bool AppendToFile(const std::string& path, std::string_view text) {
+  FileHandle f = OpenForAppend(path);
+  if (!f.Valid()) return false;
+  const std::string_view piece[] = {text};
+  return WriteAll(f.Get(), piece);
+}
+
+}  // namespace platform

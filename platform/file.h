@@ -1,0 +1,63 @@
+#pragma once
+// Plain file operations for the log writer and its rotation. Each returns false
+// (or -1) on failure with the OS error left in LastError().
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// Owns one file descriptor.
+class FileHandle {
+ public:
+  FileHandle() = default;
+  explicit FileHandle(int fd) : fd_(fd) {}
+  ~FileHandle() { Close(); }
+  FileHandle(FileHandle&& other) noexcept : fd_(other.Release()) {}
+  FileHandle& operator=(FileHandle&& other) noexcept;
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+
+  bool Valid() const { return fd_ >= 0; }
+  int Get() const { return fd_; }
+  int Release();
+  void Close();
+
+ private:
+  int fd_ = -1;
+};
+
+// Opens for appending, creating the file when missing and never truncating it.
+// Others may read it while it is written.
+FileHandle OpenForAppend(const std::string& path);
+FileHandle OpenForReading(const std::string& path);
+
+// Writes every byte of every piece, in order, in as few calls as it can.
+bool WriteAll(int fd, std::span<const std::string_view> pieces);
+bool SyncData(int fd);
+// -1 on failure.
+int64_t FileSize(int fd);
+
+bool FileExists(const std::string& path);
+bool DeleteFile(const std::string& path);
+// Fails when `to` exists.
+bool RenameNoReplace(const std::string& from, const std::string& to);
+// Replaces `to` atomically when it exists.
+bool RenameReplace(const std::string& from, const std::string& to);
+
+struct DirEntry {
+  std::string name;
+  bool is_directory = false;
+};
+// Entries of dir whose names start with prefix and end with suffix; false when
+// dir cannot be read.
+bool ListDir(const std::string& dir, const std::string& prefix, const std::string& suffix,
+             std::vector<DirEntry>& out);
+
+// Appends text to the file, creating it when missing.
+bool AppendToFile(const std::string& path, std::string_view text);
+
+}  // namespace platform

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs the Debian packages this project needs that are missing.
+# Usage: scripts/deps.sh [build|test]   (test adds what the tests use)
+set -euo pipefail
+
+build_pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libzip-dev libfmt-dev libspdlog-dev
+            libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core)
+test_pkgs=(clang libclang-rt-14-dev python3 python3-pymodbus python3-serial-asyncio mbpoll
+           zip unzip xvfb xauth)
+
+pkgs=("${build_pkgs[@]}")
+[ "${1:-build}" = test ] && pkgs+=("${test_pkgs[@]}")
+
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO=sudo
+$SUDO apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
