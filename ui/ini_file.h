@@ -1,0 +1,45 @@
+#pragma once
+// A settings file in the common INI form that keeps everything it does not
+// change: other sections, keys, comments, blank lines, line ends and order.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+class TIniFile {
+ public:
+  // Reads path; a missing or unreadable file reads as empty (Loaded() tells).
+  explicit TIniFile(std::string path);
+
+  bool Loaded() const { return loaded_; }
+  const std::string& Path() const { return path_; }
+
+  // The raw value, trimmed of blanks; nullopt when the section or key is missing.
+  // Section and key names compare case-insensitively (ASCII).
+  std::optional<std::string> ReadString(const std::string& section, const std::string& key) const;
+  // The default unless the whole value is a decimal whole number that fits.
+  int32_t ReadInteger(const std::string& section, const std::string& key, int32_t def) const;
+  uint64_t ReadUInt64(const std::string& section, const std::string& key, uint64_t def) const;
+  // The default for a missing or empty value; otherwise true exactly when it starts with "1".
+  bool ReadBool(const std::string& section, const std::string& key, bool def) const;
+  // Every key=value of the section, in file order.
+  std::vector<std::pair<std::string, std::string>> ReadSection(const std::string& section) const;
+
+  // Replaces the value in place, or adds the key at the end of its section
+  // (the section at the end of the file) as "key=value".
+  void WriteString(const std::string& section, const std::string& key, const std::string& value);
+  void WriteInteger(const std::string& section, const std::string& key, int32_t value);
+  void WriteBool(const std::string& section, const std::string& key, bool value);
+
+  // Writes the file through a temporary file and a rename; false with the OS error set.
+  bool Save() const;
+
+ private:
+  std::string path_;
+  bool loaded_ = false;
+  std::vector<std::string> lines_;  // without line ends
+  std::string eol_ = "\n";          // kept from the file
+  bool final_eol_ = true;
+};
