@@ -37,8 +37,16 @@ class TIniFile {
   bool Save() const;
 
  private:
+  struct Place {
+    std::optional<size_t> section;   // its "[name]" line
+    std::optional<size_t> key;       // the first line of the key
+    std::optional<size_t> last_key;  // the section's last key line
+  };
+  Place Find(const std::string& section, const std::string& key) const;
+
   std::string path_;
   bool loaded_ = false;
+  bool bom_ = false;
   std::vector<std::string> lines_;  // without line ends
   std::string eol_ = "\n";          // kept from the file
   bool final_eol_ = true;
