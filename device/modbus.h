@@ -57,6 +57,13 @@ class TModbus {
   static std::string HexDump(const uint8_t* data, int32_t count);
   void CheckReply(const uint8_t* reply, int32_t length);
 
+  // The read commands' own checks and decoding of a reply that passed CheckReply:
+  // the length and the byte count must match, else "Ошибка пакета".
+  double DecodeFloat(const uint8_t* reply, uint32_t length);  // ReadL, ReadT
+  uint16_t DecodeVer(const uint8_t* reply, uint32_t length);
+  int32_t DecodeSN(const uint8_t* reply, uint32_t length);
+  uint8_t DecodeAddr(const uint8_t* reply, uint32_t length);
+
   // State for callers to inspect.
   const std::string& GetPortName() const { return PortName; }
   int32_t GetParity() const { return Parity; }
@@ -66,8 +73,8 @@ class TModbus {
   const uint8_t* GetReplyBuffer() const { return ReplyBuffer.data(); }
 
   // The transaction and the port primitives it rests on (public for tests and tools).
-  void Request(const uint8_t* pdu, int32_t pdu_length, const uint8_t*& reply, uint32_t& reply_length,
-               uint32_t wait_ms);
+  void Request(const uint8_t* pdu, int32_t pdu_length, const uint8_t*& reply,
+               uint32_t& reply_length, uint32_t wait_ms);
   void Send(const uint8_t* data, uint32_t count);
   void Receive(uint8_t* buffer, uint32_t size, uint32_t& count, uint32_t wait_ms);
 
@@ -79,6 +86,9 @@ class TModbus {
   void SetupBuffers();
   void SetupLine();
   void SetupTimeouts();
+  void RequireReply(const uint8_t* reply, uint32_t length, uint32_t required_length,
+                    uint8_t byte_count);
+  void WriteCommand(const uint8_t* pdu);
 
   std::string PortName;
   std::unique_ptr<platform::SerialPort> Handle;  // null while the port is closed

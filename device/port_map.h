@@ -1,6 +1,7 @@
 #pragma once
-// How a port name becomes a device path: "/..." as it stands; "COMn" through the
-// map (section "Ports" of the settings file), else /dev/ttyS(n-1).
+// How a port name becomes a device path: "/..." as it stands; "COMn" (any case)
+// through the map (section "Ports" of the settings file), else /dev/ttyS(n-1);
+// any other name is looked for in /dev.
 
 #include <map>
 #include <string>

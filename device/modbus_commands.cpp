@@ -1,0 +1,147 @@
+// The Modbus RTU transaction and the sensor's commands.
+
+#include <fmt/format.h>
+
+#include <bit>
+#include <vector>
+
+#include "device/link_log.h"
+#include "device/modbus.h"
+#include "log/failure.h"
+
+namespace {
+
+uint32_t BigEndian32(const uint8_t* p) {
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+
+constexpr uint8_t kReadL[] = {0x03, 0x00, 0x02, 0x00, 0x02};
+constexpr uint8_t kReadT[] = {0x03, 0x00, 0x04, 0x00, 0x02};
+constexpr uint8_t kReadVer[] = {0x03, 0x00, 0x14, 0x00, 0x01};
+constexpr uint8_t kReadSN[] = {0x03, 0x00, 0x16, 0x00, 0x02};
+constexpr uint8_t kReadAddr[] = {0x03, 0x00, 0x18, 0x00, 0x01};
+constexpr uint8_t kSaveSettings[] = {0x10, 0x00, 0x3C, 0x00, 0x01, 0x02, 0x00, 0x01};
+constexpr uint8_t kReboot[] = {0x10, 0x00, 0x3D, 0x00, 0x01, 0x02, 0x00, 0x01};
+
+}  // namespace
+
+void TModbus::Request(const uint8_t* pdu, int32_t pdu_length, const uint8_t*& reply,
+                      uint32_t& reply_length, uint32_t wait_ms) {
+  reply = ReplyBuffer.data();
+  reply_length = 0;
+  const size_t n = static_cast<size_t>(pdu_length) + 3;
+  std::vector<uint8_t> frame(n);
+  frame[0] = Address;
+  std::copy(pdu, pdu + pdu_length, frame.begin() + 1);
+  const uint16_t crc = Crc16(frame.data(), static_cast<int32_t>(n - 2));
+  frame[n - 2] = static_cast<uint8_t>(crc & 0xFF);
+  frame[n - 1] = static_cast<uint8_t>(crc >> 8);
+  for (int32_t attempt = 1;; ++attempt) {
+    try {
+      Send(frame.data(), static_cast<uint32_t>(n));
+      LinkLog("Передано: " + HexDump(frame.data(), static_cast<int32_t>(n)), llDebug);
+      Receive(ReplyBuffer.data(), kReplyBufferSize, reply_length, wait_ms);
+      LinkLog("Принято: " + HexDump(ReplyBuffer.data(), static_cast<int32_t>(reply_length)),
+              llDebug);
+      CheckReply(ReplyBuffer.data(), static_cast<int32_t>(reply_length));
+      return;
+    } catch (const Exception&) {
+      if (StopRequested(StopEvent.Handle()) || attempt >= Attempts) throw;
+    }
+  }
+}
+
+void TModbus::RequireReply(const uint8_t* reply, uint32_t length, uint32_t required_length,
+                           uint8_t byte_count) {
+  if (length != required_length || reply[2] != byte_count) Fail("Ошибка пакета");
+}
+
+double TModbus::DecodeFloat(const uint8_t* reply, uint32_t length) {
+  RequireReply(reply, length, 9, 4);
+  return std::bit_cast<float>(BigEndian32(reply + 3));
+}
+
+uint16_t TModbus::DecodeVer(const uint8_t* reply, uint32_t length) {
+  RequireReply(reply, length, 7, 2);
+  return static_cast<uint16_t>(reply[3] * 256 + reply[4]);
+}
+
+int32_t TModbus::DecodeSN(const uint8_t* reply, uint32_t length) {
+  RequireReply(reply, length, 9, 4);
+  return static_cast<int32_t>(BigEndian32(reply + 3));
+}
+
+uint8_t TModbus::DecodeAddr(const uint8_t* reply, uint32_t length) {
+  RequireReply(reply, length, 7, 2);
+  return reply[4];
+}
+
+void TModbus::ReadL(double& l) {
+  ClearError();
+  const uint8_t* reply;
+  uint32_t length;
+  Request(kReadL, sizeof kReadL, reply, length, ReplyTimeout);
+  l = DecodeFloat(reply, length);
+  LinkLog(fmt::format("Принято: L={:.3f}", l), llInfo);
+}
+
+void TModbus::ReadT(double& t) {
+  ClearError();
+  const uint8_t* reply;
+  uint32_t length;
+  Request(kReadT, sizeof kReadT, reply, length, ReplyTimeout);
+  t = DecodeFloat(reply, length);
+  LinkLog(fmt::format("Принято: T={:.1f}", t), llInfo);
+}
+
+void TModbus::ReadVer(uint16_t& version) {
+  ClearError();
+  const uint8_t* reply;
+  uint32_t length;
+  Request(kReadVer, sizeof kReadVer, reply, length, ReplyTimeout);
+  version = DecodeVer(reply, length);
+  LinkLog(fmt::format("Принято: Ver={}.{}", version >> 8, version & 0xFF), llInfo);
+}
+
+void TModbus::ReadSN(int32_t& serial_number) {
+  ClearError();
+  const uint8_t* reply;
+  uint32_t length;
+  Request(kReadSN, sizeof kReadSN, reply, length, ReplyTimeout);
+  serial_number = DecodeSN(reply, length);
+  LinkLog(fmt::format("Принято: SN={}", serial_number), llInfo);
+}
+
+void TModbus::ReadAddr(uint8_t& address) {
+  ClearError();
+  const uint8_t* reply;
+  uint32_t length;
+  Request(kReadAddr, sizeof kReadAddr, reply, length, ReplyTimeout);
+  address = DecodeAddr(reply, length);
+  LinkLog(fmt::format("Принято: Addr={}", address), llInfo);
+}
+
+void TModbus::WriteCommand(const uint8_t* pdu) {
+  const uint8_t* reply;
+  uint32_t length;
+  Request(pdu, 8, reply, length, ReplyTimeout);
+}
+
+void TModbus::WriteAddr(uint8_t new_address) {
+  ClearError();
+  const uint8_t pdu[] = {0x10, 0x00, 0x18, 0x00, 0x01, 0x02, 0x00, new_address};
+  WriteCommand(pdu);
+  LinkLog(fmt::format("Записано: Addr={}", new_address), llInfo);
+}
+
+void TModbus::SaveSettings() {
+  ClearError();
+  WriteCommand(kSaveSettings);
+  LinkLog("Настройки сохранены прибором", llInfo);
+}
+
+void TModbus::Reboot() {
+  ClearError();
+  LinkLog("Попытка перезагрузки...", llInfo);
+  WriteCommand(kReboot);
+}

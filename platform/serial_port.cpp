@@ -1,0 +1,244 @@
+#include "platform/serial_port.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace platform {
+
+namespace {
+
+int64_t NowNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return int64_t{ts.tv_sec} * 1000000000 + ts.tv_nsec;
+}
+
+constexpr int64_t kNsPerMs = 1000000;
+
+// Reads the attributes, lets change edit them, writes them back at once.
+template <typename Change>
+bool ChangeAttributes(int fd, Change change) {
+  termios t{};
+  if (tcgetattr(fd, &t) != 0) return false;
+  change(t);
+  return tcsetattr(fd, TCSANOW, &t) == 0;
+}
+
+bool SpeedOf(int32_t baud_rate, speed_t& speed) {
+  static constexpr struct {
+    int32_t rate;
+    speed_t speed;
+  } kRates[] = {{1200, B1200},     {2400, B2400},     {4800, B4800},    {9600, B9600},
+                {19200, B19200},   {38400, B38400},   {57600, B57600},  {115200, B115200},
+                {230400, B230400}, {460800, B460800}, {921600, B921600}};
+  for (const auto& r : kRates) {
+    if (r.rate == baud_rate) {
+      speed = r.speed;
+      return true;
+    }
+  }
+  return false;
+}
+
+enum class Wake { kStop, kPort, kTimeout, kFailed };
+
+// Waits for the stop event and the port together, until deadline_ns. The stop
+// event is looked at first, so it wins over a port that is ready as well.
+Wake WaitPort(int fd, short events, EventHandle stop, int64_t deadline_ns, short& revents) {
+  pollfd fds[2] = {{fd, events, 0}, {stop, POLLIN, 0}};
+  const nfds_t count = stop >= 0 ? 2 : 1;
+  for (;;) {
+    const int64_t left = deadline_ns - NowNs();
+    timespec ts{};
+    if (left > 0)
+      ts = {static_cast<time_t>(left / 1000000000), static_cast<long>(left % 1000000000)};
+    const int rc = ppoll(fds, count, &ts, nullptr);
+    if (rc < 0 && errno == EINTR) continue;
+    if (rc < 0) return Wake::kFailed;
+    if (count == 2 && (fds[1].revents & POLLIN)) return Wake::kStop;
+    if (count == 2 && fds[1].revents != 0) {
+      errno = EBADF;
+      return Wake::kFailed;
+    }
+    if (rc == 0) return Wake::kTimeout;
+    if (fds[0].revents & POLLNVAL) {
+      errno = EBADF;
+      return Wake::kFailed;
+    }
+    revents = fds[0].revents;
+    return Wake::kPort;
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<SerialPort> SerialPort::Open(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  std::unique_ptr<SerialPort> port(new SerialPort(fd));
+  // TIOCEXCL refuses later openers except root; the lock refuses root as well.
+  // A device that is no terminal fails later, at its line settings.
+  if (ioctl(fd, TIOCEXCL) != 0 && errno != ENOTTY) return nullptr;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    // "Resource temporarily unavailable" would puzzle a technician.
+    if (errno == EWOULDBLOCK) errno = EBUSY;
+    const int code = errno;
+    ioctl(fd, TIOCNXCL);
+    port.reset();
+    errno = code;
+    return nullptr;
+  }
+  return port;
+}
+
+SerialPort::~SerialPort() {
+  const int code = errno;
+  // The exclusive flag belongs to the terminal, not to this descriptor.
+  ioctl(fd_, TIOCNXCL);
+  close(fd_);
+  errno = code;
+}
+
+bool SerialPort::SetRaw() {
+  return ChangeAttributes(fd_, [](termios& t) { cfmakeraw(&t); });
+}
+
+bool SerialPort::SetSpeed(int32_t baud_rate) {
+  speed_t speed;
+  if (!SpeedOf(baud_rate, speed)) {
+    errno = EINVAL;
+    return false;
+  }
+  return ChangeAttributes(fd_, [speed](termios& t) {
+    cfsetispeed(&t, speed);
+    cfsetospeed(&t, speed);
+  });
+}
+
+bool SerialPort::SetFraming(int32_t parity) {
+  return ChangeAttributes(fd_, [parity](termios& t) {
+    t.c_cflag &= ~(CSIZE | CSTOPB | PARENB | PARODD | CMSPAR | CRTSCTS);
+    t.c_cflag |= CS8 | CLOCAL | CREAD;
+    switch (parity) {
+      case 1:
+        t.c_cflag |= PARENB | PARODD;
+        break;
+      case 2:
+        t.c_cflag |= PARENB;
+        break;
+      case 3:
+        t.c_cflag |= PARENB | PARODD | CMSPAR;
+        break;
+      case 4:
+        t.c_cflag |= PARENB | CMSPAR;
+        break;
+      default:
+        break;
+    }
+    t.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK);
+    if (parity >= 1 && parity <= 4) t.c_iflag |= INPCK;
+  });
+}
+
+bool SerialPort::DropModemLines() {
+  int lines = TIOCM_DTR | TIOCM_RTS;
+  if (ioctl(fd_, TIOCMBIC, &lines) == 0) return true;
+  return errno == EINVAL || errno == ENOTTY;
+}
+
+bool SerialPort::SetNonBlockingReads() {
+  return ChangeAttributes(fd_, [](termios& t) {
+    t.c_cc[VMIN] = 0;
+    t.c_cc[VTIME] = 0;
+  });
+}
+
+bool SerialPort::Purge() {
+  return tcflush(fd_, TCIOFLUSH) == 0;
+}
+
+SerialPort::Result SerialPort::Write(const uint8_t* data, size_t count, EventHandle stop,
+                                     int timeout_ms) {
+  const int64_t deadline = NowNs() + int64_t{timeout_ms} * kNsPerMs;
+  size_t done = 0;
+  for (;;) {
+    short revents = 0;
+    switch (WaitPort(fd_, POLLOUT, stop, deadline, revents)) {
+      case Wake::kStop:
+        return Result::kStopped;
+      case Wake::kTimeout:
+        return Result::kTimeout;
+      case Wake::kFailed:
+        return Result::kWaitFailed;
+      case Wake::kPort:
+        break;
+    }
+    // On POLLHUP or POLLERR the write itself tells the reason.
+    const ssize_t n = write(fd_, data + done, count - done);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+      if (revents & (POLLHUP | POLLERR)) {
+        errno = EIO;
+        return Result::kFailed;
+      }
+      continue;
+    }
+    if (n < 0) return Result::kFailed;
+    done += static_cast<size_t>(n);
+    if (done == count) return Result::kDone;
+  }
+}
+
+SerialPort::Result SerialPort::Read(uint8_t* buffer, size_t size, size_t& count, EventHandle stop,
+                                    int timeout_ms, int silence_ms) {
+  count = 0;
+  const int64_t deadline = NowNs() + int64_t{timeout_ms} * kNsPerMs;
+  const int64_t silence = int64_t{silence_ms} * kNsPerMs;
+  size_t got = 0;
+  int64_t quiet_end = 0;  // when the silence after the last byte ends the read
+  for (;;) {
+    const bool ends_quietly = got > 0 && quiet_end <= deadline;
+    short revents = 0;
+    switch (WaitPort(fd_, POLLIN, stop, ends_quietly ? quiet_end : deadline, revents)) {
+      case Wake::kStop:
+        return Result::kStopped;
+      case Wake::kTimeout:
+        if (ends_quietly) {
+          count = got;
+          return Result::kDone;
+        }
+        return Result::kTimeout;
+      case Wake::kFailed:
+        return Result::kWaitFailed;
+      case Wake::kPort:
+        break;
+    }
+    const ssize_t n = read(fd_, buffer + got, size - got);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+      if (revents & (POLLHUP | POLLERR)) {
+        errno = EIO;
+        return Result::kFailed;
+      }
+      continue;
+    }
+    if (n < 0) return Result::kFailed;
+    if (n == 0) {  // end of file: the other end hung up
+      errno = EIO;
+      return Result::kFailed;
+    }
+    got += static_cast<size_t>(n);
+    if (got == size) {
+      count = got;
+      return Result::kDone;
+    }
+    quiet_end = NowNs() + silence;
+  }
+}
+
+}  // namespace platform
