@@ -44,8 +44,9 @@ inline constexpr int kReadStopped = -2;
 // Bytes read, kReadTimeout, kReadStopped, or -1 with errno.
 int ReadWithin(int fd, uint8_t* buffer, size_t size, int timeout_ms, EventHandle stop);
 
-// Writes all bytes, waiting for room when the line is full; false with errno.
-bool WriteBytes(int fd, const uint8_t* data, size_t count);
+// Writes all bytes, waiting at most timeout_ms for room on a full line; false
+// with errno (ETIMEDOUT when nobody drains the line).
+bool WriteBytes(int fd, const uint8_t* data, size_t count, int timeout_ms);
 
 // Points link at target, replacing an existing link; false with errno.
 bool MakeSymlink(const std::string& target, const std::string& link);

@@ -1,0 +1,66 @@
+// krt-n56-sim: the simulated sensor as a program of its own.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "log/failure.h"
+#include "platform/event.h"
+#include "platform/interrupt.h"
+#include "platform/os_error.h"
+#include "platform/pty.h"
+#include "sim/options.h"
+#include "sim/sensor_sim.h"
+
+namespace {
+
+platform::Event* g_quit = nullptr;
+
+void Quit() {
+  if (g_quit) g_quit->Set();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string error;
+  auto options = sim::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+  if (!options) {
+    std::fprintf(stderr, "%s\n%s", error.c_str(), sim::Usage().c_str());
+    return 2;
+  }
+  if (options->help) {
+    std::fputs(sim::Usage().c_str(), stdout);
+    return 0;
+  }
+
+  platform::Event quit(platform::Event::Mode::kManualReset);
+  g_quit = &quit;
+  if (!quit.Valid() || !platform::OnInterrupt(Quit)) {
+    std::fprintf(stderr, "%s\n", platform::ErrorText(platform::LastError()).c_str());
+    return 1;
+  }
+
+  sim::SensorSim sensor(options->config);
+  sensor.SetFault(options->fault);
+  sensor.IgnoreAfterRestart(options->ignore_after_restart);
+  try {
+    if (options->device.empty())
+      sensor.Start();
+    else
+      sensor.StartOnDevice(options->device);
+    if (!options->link.empty() && !platform::MakeSymlink(sensor.DevicePath(), options->link))
+      RaiseLastLogError();
+  } catch (const Exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  std::printf("%s\n", sensor.DevicePath().c_str());
+  std::fflush(stdout);
+
+  platform::WaitHandle(quit.Handle(), platform::kInfinite);
+  sensor.Stop();
+  if (!options->link.empty()) platform::RemoveSymlink(options->link);
+  g_quit = nullptr;
+  return 0;
+}

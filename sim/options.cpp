@@ -1,0 +1,130 @@
+#include "sim/options.h"
+
+#include <charconv>
+#include <cstdint>
+#include <limits>
+#include <map>
+
+namespace sim {
+
+namespace {
+
+template <typename T>
+bool ParseNumber(const std::string& text, T& out) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, out);
+  return ec == std::errc() && ptr == end && !text.empty();
+}
+
+template <typename T>
+bool ParseInRange(const std::string& text, T low, T high, T& out) {
+  int64_t value = 0;
+  if (!ParseNumber(text, value) || value < low || value > high) return false;
+  out = static_cast<T>(value);
+  return true;
+}
+
+// "1.2" (major.minor) or the register word as a number.
+bool ParseVersion(const std::string& text, uint16_t& out) {
+  const size_t dot = text.find('.');
+  if (dot == std::string::npos) return ParseInRange<uint16_t>(text, 0, 0xFFFF, out);
+  uint16_t major = 0, minor = 0;
+  if (!ParseInRange<uint16_t>(text.substr(0, dot), 0, 255, major) ||
+      !ParseInRange<uint16_t>(text.substr(dot + 1), 0, 255, minor))
+    return false;
+  out = static_cast<uint16_t>(major << 8 | minor);
+  return true;
+}
+
+const std::map<std::string, Fault>& FaultNames() {
+  static const std::map<std::string, Fault> names = {
+      {"none", Fault::kNone},
+      {"silent", Fault::kSilent},
+      {"exception", Fault::kException},
+      {"bad-crc", Fault::kBadCrc},
+      {"wrong-address", Fault::kWrongAddress},
+      {"split", Fault::kSplitReply},
+      {"late", Fault::kLateReply},
+      {"garbage", Fault::kGarbage},
+      {"function4", Fault::kFunction4},
+  };
+  return names;
+}
+
+}  // namespace
+
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
+  Options o;
+  constexpr int kMaxMs = 600000;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& name = args[i];
+    if (name == "--help" || name == "-h") {
+      o.help = true;
+      continue;
+    }
+    if (i + 1 >= args.size()) {
+      error = name.rfind("--", 0) == 0 ? "missing value for " + name : "unknown argument " + name;
+      return std::nullopt;
+    }
+    const std::string& v = args[++i];
+    bool ok = true;
+    if (name == "--addr")
+      ok = ParseInRange<uint8_t>(v, 1, 255, o.config.address);
+    else if (name == "--l")
+      ok = ParseNumber(v, o.config.displacement);
+    else if (name == "--t")
+      ok = ParseNumber(v, o.config.temperature);
+    else if (name == "--ver")
+      ok = ParseVersion(v, o.config.version);
+    else if (name == "--sn")
+      ok = ParseInRange<int32_t>(v, std::numeric_limits<int32_t>::min(),
+                                 std::numeric_limits<int32_t>::max(), o.config.serial_number);
+    else if (name == "--restart-ms")
+      ok = ParseInRange(v, 0, kMaxMs, o.config.restart_ms);
+    else if (name == "--split-ms")
+      ok = ParseInRange(v, 0, kMaxMs, o.config.split_pause_ms);
+    else if (name == "--late-ms")
+      ok = ParseInRange(v, 0, kMaxMs, o.config.late_ms);
+    else if (name == "--ignore-after-restart")
+      ok = ParseInRange(v, 0, 1000000, o.ignore_after_restart);
+    else if (name == "--device")
+      o.device = v;
+    else if (name == "--link")
+      o.link = v;
+    else if (name == "--fault") {
+      auto it = FaultNames().find(v);
+      ok = it != FaultNames().end();
+      if (ok) o.fault = it->second;
+    } else {
+      error = "unknown option " + name;
+      return std::nullopt;
+    }
+    if (!ok || v.empty()) {
+      error = "invalid value for " + name + ": " + v;
+      return std::nullopt;
+    }
+  }
+  return o;
+}
+
+std::string Usage() {
+  return R"(Usage: krt-n56-sim [options]
+A simulated KRT-N56 sensor, a Modbus RTU slave at 9600 8N1. Prints the path of
+the terminal it serves as its first line; ends on Ctrl+C or SIGTERM.
+  --addr N                 bus address, 1..255 (default 1); 0 is answered too
+  --l MM                   displacement (default 12.5)
+  --t C                    temperature (default 21)
+  --ver MAJOR.MINOR|WORD   firmware version (default 1.2)
+  --sn N                   serial number, 32-bit signed (default 123456)
+  --restart-ms MS          silence after the restart command (default 500)
+  --fault NAME             none, silent, exception, bad-crc, wrong-address,
+                           split, late, garbage, function4
+  --split-ms MS            pause inside a split reply (default 60)
+  --late-ms MS             delay of a late reply (default 300)
+  --ignore-after-restart N leave the first N requests after a restart unanswered
+  --device PATH            serve this serial device instead of a pseudo-terminal
+  --link PATH              also make PATH a symbolic link to the served terminal
+)";
+}
+
+}  // namespace sim

@@ -1,0 +1,277 @@
+#include "sim/sensor_sim.h"
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "log/failure.h"
+#include "platform/event.h"
+#include "platform/pty.h"
+#include "sim/register_map.h"
+#include "sim/rtu.h"
+
+namespace sim {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// 3.5 characters at 9600 bit/s end a frame; the same rule holds on a pseudo-terminal.
+constexpr int kFrameGapMs = 4;
+// The longest RTU frame; anything longer is noise, dropped up to the next silence.
+constexpr size_t kMaxFrame = 256;
+// A reply nobody drains is dropped after this long.
+constexpr int kWriteLimitMs = 1000;
+
+void ReplaceCrc(Frame& frame) {
+  frame.resize(frame.size() - 2);
+  AppendCrc(frame);
+}
+
+}  // namespace
+
+class SensorSim::Impl {
+ public:
+  explicit Impl(const SensorConfig& config) : config_(config), active_(config.address) {
+    regs_.displacement = config.displacement;
+    regs_.temperature = config.temperature;
+    regs_.version = config.version;
+    regs_.serial_number = config.serial_number;
+    regs_.address = config.address;
+    regs_.stored_address = config.address;
+  }
+  ~Impl() { Stop(); }
+
+  void Serve(std::unique_ptr<platform::Pty> pty, platform::FileHandle line, int fd) {
+    Stop();
+    if (!stop_.Valid()) RaiseLastLogError();
+    pty_ = std::move(pty);
+    line_ = std::move(line);
+    thread_ = std::thread([this, fd] { Loop(fd); });
+  }
+
+  void Stop() {
+    if (!thread_.joinable()) return;
+    stop_.Set();
+    thread_.join();
+    stop_.Reset();
+    pty_.reset();
+    line_.Close();
+  }
+
+  template <typename F>
+  auto Locked(F&& f) {
+    std::lock_guard<std::mutex> lock(mu_);
+    Settle();
+    return f();
+  }
+
+  SensorConfig config_;
+  Fault fault_ = Fault::kNone;
+  Registers regs_;
+  uint8_t active_;  // the address it answers besides 0
+  Clock::time_point back_at_{};
+  bool restarting_ = false;
+  int ignore_after_restart_ = 0;
+  int ignore_left_ = 0;
+  Counters counters_;
+  std::vector<Frame> requests_;
+
+ private:
+  // Ends a restart whose silence is over.
+  void Settle() {
+    if (restarting_ && Clock::now() >= back_at_) {
+      restarting_ = false;
+      active_ = regs_.stored_address;
+      ignore_left_ = ignore_after_restart_;
+    }
+  }
+
+  void Loop(int fd) {
+    Frame frame;
+    bool overflow = false;
+    uint8_t buffer[512];
+    for (;;) {
+      const bool pending = !frame.empty() || overflow;
+      const int n = platform::ReadWithin(
+          fd, buffer, sizeof buffer, pending ? kFrameGapMs : platform::kInfinite, stop_.Handle());
+      if (n == platform::kReadStopped) return;
+      if (n > 0) {
+        if (!overflow) frame.insert(frame.end(), buffer, buffer + n);
+        if (frame.size() > kMaxFrame) {
+          overflow = true;
+          frame.clear();
+        }
+      } else if (n == platform::kReadTimeout) {
+        if (!overflow && !Handle(fd, frame)) return;
+        frame.clear();
+        overflow = false;
+      } else if (platform::WaitHandle(stop_.Handle(), 100) == 0) {
+        return;  // the line failed; try again at a slow pace until stopped
+      }
+    }
+  }
+
+  // One frame off the line; false when stopped during a delay.
+  bool Handle(int fd, const Frame& request) {
+    Frame reply;
+    Fault fault;
+    SensorConfig delays;
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      Settle();
+      if (restarting_) return true;  // switched off: hears nothing
+      if (!CrcValid(request)) {
+        ++counters_.bad_crc;
+        return true;
+      }
+      ++counters_.frames;
+      requests_.push_back(request);
+      if (request[0] != active_ && request[0] != 0) return true;
+      ++counters_.requests;
+      if (ignore_left_ > 0) {
+        --ignore_left_;
+        return true;
+      }
+      fault = fault_;
+      delays = config_;
+      if (fault == Fault::kException) {
+        reply = ExceptionReply(request[0], request[1], kDeviceFailure);
+      } else {
+        Outcome out = Execute(regs_, request);
+        if (out.restart) {
+          ++counters_.restarts;
+          restarting_ = true;
+          back_at_ = Clock::now() + std::chrono::milliseconds(config_.restart_ms);
+          return true;
+        }
+        reply = std::move(*out.reply);
+      }
+    }
+    return Send(fd, std::move(reply), fault, delays);
+  }
+
+  bool Send(int fd, Frame reply, Fault fault, const SensorConfig& delays) {
+    size_t split = reply.size();
+    switch (fault) {
+      case Fault::kSilent:
+        return true;
+      case Fault::kBadCrc:
+        reply.back() ^= 0x5A;
+        break;
+      case Fault::kWrongAddress:
+        reply[0] = static_cast<uint8_t>(reply[0] + 1);
+        ReplaceCrc(reply);
+        break;
+      case Fault::kFunction4:
+        if (reply[1] == 3) {
+          reply[1] = 4;
+          ReplaceCrc(reply);
+        }
+        break;
+      case Fault::kGarbage:
+        reply = {0xAA, 0x55, 0xFF, 0x00, 0x13, 0x37, 0xC0};
+        break;
+      case Fault::kSplitReply:
+        split = reply.size() / 2;
+        break;
+      case Fault::kLateReply:
+        if (platform::WaitHandle(stop_.Handle(), delays.late_ms) == 0) return false;
+        break;
+      case Fault::kNone:
+      case Fault::kException:
+        break;
+    }
+    if (!platform::WriteBytes(fd, reply.data(), split, kWriteLimitMs)) return true;
+    if (split < reply.size()) {
+      if (platform::WaitHandle(stop_.Handle(), delays.split_pause_ms) == 0) return false;
+      if (!platform::WriteBytes(fd, reply.data() + split, reply.size() - split, kWriteLimitMs))
+        return true;
+    }
+    std::lock_guard<std::mutex> lock(mu_);
+    ++counters_.replies;
+    return true;
+  }
+
+  std::mutex mu_;
+  platform::Event stop_{platform::Event::Mode::kManualReset};
+  std::unique_ptr<platform::Pty> pty_;
+  platform::FileHandle line_;
+  std::thread thread_;
+};
+
+SensorSim::SensorSim(SensorConfig config) : impl_(std::make_unique<Impl>(config)) {}
+
+SensorSim::~SensorSim() = default;
+
+void SensorSim::Start() {
+  auto pty = std::make_unique<platform::Pty>();
+  if (!pty->Valid()) RaiseLastLogError();
+  const int fd = pty->MasterFd();
+  device_path_ = pty->SlavePath();
+  impl_->Serve(std::move(pty), {}, fd);
+}
+
+void SensorSim::StartOnDevice(const std::string& path) {
+  platform::FileHandle line = platform::OpenRawLine(path);
+  if (!line.Valid()) RaiseLastLogError();
+  const int fd = line.Get();
+  device_path_ = path;
+  impl_->Serve(nullptr, std::move(line), fd);
+}
+
+void SensorSim::Stop() {
+  impl_->Stop();
+}
+
+void SensorSim::SetDisplacement(float value) {
+  impl_->Locked([&] { impl_->regs_.displacement = value; });
+}
+void SensorSim::SetTemperature(float value) {
+  impl_->Locked([&] { impl_->regs_.temperature = value; });
+}
+void SensorSim::SetVersion(uint16_t value) {
+  impl_->Locked([&] { impl_->regs_.version = value; });
+}
+void SensorSim::SetSerialNumber(int32_t value) {
+  impl_->Locked([&] { impl_->regs_.serial_number = value; });
+}
+void SensorSim::SetRestartMs(int ms) {
+  impl_->Locked([&] { impl_->config_.restart_ms = ms; });
+}
+void SensorSim::SetFault(Fault fault) {
+  impl_->Locked([&] { impl_->fault_ = fault; });
+}
+void SensorSim::SetSplitPauseMs(int ms) {
+  impl_->Locked([&] { impl_->config_.split_pause_ms = ms; });
+}
+void SensorSim::SetLateMs(int ms) {
+  impl_->Locked([&] { impl_->config_.late_ms = ms; });
+}
+void SensorSim::IgnoreAfterRestart(int n) {
+  impl_->Locked([&] { impl_->ignore_after_restart_ = n; });
+}
+void SensorSim::IgnoreNext(int n) {
+  impl_->Locked([&] { impl_->ignore_left_ = n; });
+}
+
+uint8_t SensorSim::Address() const {
+  return impl_->Locked([&] { return impl_->active_; });
+}
+uint8_t SensorSim::PendingAddress() const {
+  return impl_->Locked([&] { return impl_->regs_.address; });
+}
+bool SensorSim::Restarting() const {
+  return impl_->Locked([&] { return impl_->restarting_; });
+}
+Counters SensorSim::GetCounters() const {
+  return impl_->Locked([&] { return impl_->counters_; });
+}
+std::vector<std::vector<uint8_t>> SensorSim::Requests() const {
+  return impl_->Locked([&] { return impl_->requests_; });
+}
+void SensorSim::ClearRequests() {
+  impl_->Locked([&] { impl_->requests_.clear(); });
+}
+
+}  // namespace sim
