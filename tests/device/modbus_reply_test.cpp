@@ -1,0 +1,141 @@
+// Frames, checksum, dump, reply check and decoding, without a port.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "device/modbus.h"
+#include "device/port_map.h"
+#include "log/failure.h"
+#include "tests/device/log_capture.h"
+#include "tests/device/pty_peer.h"
+
+namespace {
+
+std::string FailureOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Exception& e) {
+    return e.Message();
+  }
+  return "(no failure)";
+}
+
+Bytes WithCrc(Bytes frame) {
+  const uint16_t crc = TModbus::Crc16(frame.data(), static_cast<int32_t>(frame.size()));
+  frame.push_back(crc & 0xFF);
+  frame.push_back(crc >> 8);
+  return frame;
+}
+
+TEST(Crc16, KnownValues) {
+  const uint8_t digits[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
+  EXPECT_EQ(TModbus::Crc16(digits, 9), 0x4B37);
+  const uint8_t frame[] = {0x01, 0x03, 0x00, 0x02, 0x00, 0x02, 0x65, 0xCB};
+  EXPECT_EQ(TModbus::Crc16(frame, 6), 0xCB65);
+  EXPECT_EQ(TModbus::Crc16(frame, 8), 0);
+  const uint8_t write[] = {0x01, 0x10, 0x00, 0x18, 0x00, 0x01, 0x02, 0x00, 0x05};
+  EXPECT_EQ(TModbus::Crc16(write, 9), 0x8B65);
+  EXPECT_EQ(TModbus::Crc16(frame, 0), 0xFFFF);
+  EXPECT_EQ(TModbus::Crc16(frame, -3), 0xFFFF);
+}
+
+TEST(HexDump, Format) {
+  const uint8_t bytes[] = {0x01, 0x03, 0x00, 0x02, 0x00, 0x02, 0x65, 0xCB};
+  EXPECT_EQ(TModbus::HexDump(bytes, 8), "01 03 00 02 00 02 65 CB");
+  const uint8_t two[] = {0x0A, 0xFF};
+  EXPECT_EQ(TModbus::HexDump(two, 2), "0A FF");
+  EXPECT_EQ(TModbus::HexDump(two, 0), "");
+  EXPECT_EQ(TModbus::HexDump(two, -1), "");
+}
+
+struct ReplyCase {
+  const char* what;
+  uint8_t address;
+  Bytes reply;
+  const char* failure;  // nullptr: accepted
+};
+
+TEST(CheckReply, RulesInOrder) {
+  const ReplyCase cases[] = {
+      {"read reply", 1, {0x01, 0x03, 0x04, 0x41, 0x48, 0x00, 0x00, 0x6E, 0x19}, nullptr},
+      {"write reply", 1, {0x01, 0x10, 0x00, 0x18, 0x00, 0x01, 0x81, 0xCE}, nullptr},
+      {"code 4", 1, WithCrc({0x01, 0x04, 0x02, 0x00, 0x05}), nullptr},
+      {"address 0", 0, WithCrc({0x00, 0x03, 0x02, 0x00, 0x05}), nullptr},
+      {"address 0 needs 0", 0, WithCrc({0x01, 0x03, 0x02, 0x00, 0x05}), "Неверный адрес"},
+      {"four bytes", 1, {0x01, 0x83, 0x02, 0xC0}, "Ошибка пакета"},
+      {"empty", 1, {}, "Ошибка пакета"},
+      {"address before CRC", 1, {0x02, 0x03, 0x02, 0x00, 0x05, 0x00, 0x00}, "Неверный адрес"},
+      {"bad CRC", 1, {0x01, 0x03, 0x04, 0x41, 0x48, 0x00, 0x00, 0x6E, 0x18}, "Ошибка CRC"},
+      {"exception", 1, {0x01, 0x83, 0x02, 0xC0, 0xF1}, "Ошибка данных"},
+      {"long exception", 1, WithCrc({0x01, 0x83, 0x02, 0x00}), "Ошибка пакета"},
+      {"count mismatch", 1, WithCrc({0x01, 0x03, 0x04, 0x00, 0x05}), "Ошибка пакета"},
+      {"short write reply", 1, WithCrc({0x01, 0x10, 0x00, 0x18, 0x00}), "Ошибка пакета"},
+      {"unknown code", 1, WithCrc({0x01, 0x06, 0x00, 0x18, 0x00, 0x05}), "Ошибка пакета"},
+  };
+  for (const ReplyCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TModbus link;
+    link.SetAddress(c.address);
+    const std::string failure =
+        FailureOf([&] { link.CheckReply(c.reply.data(), static_cast<int32_t>(c.reply.size())); });
+    EXPECT_EQ(failure, c.failure ? c.failure : "(no failure)");
+    EXPECT_EQ(link.GetErrorCode(), c.failure ? 1 : 0);
+    EXPECT_EQ(link.GetErrorText(), c.failure ? c.failure : "");
+  }
+}
+
+TEST(Decode, ReadReplies) {
+  TModbus link;
+  const Bytes l = {0x01, 0x03, 0x04, 0x41, 0x48, 0x00, 0x00, 0x6E, 0x19};
+  EXPECT_EQ(link.DecodeFloat(l.data(), 9), 12.5);
+  const Bytes ver = {0x01, 0x03, 0x02, 0x01, 0x02, 0x38, 0x15};
+  EXPECT_EQ(link.DecodeVer(ver.data(), 7), 0x0102);
+  const Bytes sn = {0x01, 0x03, 0x04, 0x00, 0x01, 0xE2, 0x40, 0xE2, 0xA3};
+  EXPECT_EQ(link.DecodeSN(sn.data(), 9), 123456);
+  const Bytes minus2 = WithCrc({0x01, 0x03, 0x04, 0xFF, 0xFF, 0xFF, 0xFE});
+  EXPECT_EQ(link.DecodeSN(minus2.data(), 9), -2);
+  const Bytes addr = {0x01, 0x03, 0x02, 0x00, 0x05, 0x78, 0x47};
+  EXPECT_EQ(link.DecodeAddr(addr.data(), 7), 5);
+  const Bytes addr_high = WithCrc({0x01, 0x03, 0x02, 0x7F, 0x05});
+  EXPECT_EQ(link.DecodeAddr(addr_high.data(), 7), 5);
+}
+
+TEST(Decode, WrongLengthOrCountIsAPacketError) {
+  TModbus link;
+  const Bytes two = WithCrc({0x01, 0x03, 0x02, 0x00, 0x05});  // passes CheckReply
+  link.CheckReply(two.data(), 7);
+  EXPECT_EQ(FailureOf([&] { link.DecodeFloat(two.data(), 7); }), "Ошибка пакета");
+  EXPECT_EQ(FailureOf([&] { link.DecodeSN(two.data(), 7); }), "Ошибка пакета");
+  // Right length, wrong byte count.
+  const Bytes odd = WithCrc({0x01, 0x03, 0x03, 0x00, 0x05});
+  EXPECT_EQ(FailureOf([&] { link.DecodeVer(odd.data(), 7); }), "Ошибка пакета");
+  EXPECT_EQ(FailureOf([&] { link.DecodeAddr(odd.data(), 7); }), "Ошибка пакета");
+  EXPECT_EQ(link.GetErrorCode(), 1);
+}
+
+TEST(Failure, IsLoggedOnceAtErrorLevel) {
+  LogCapture capture("failure");
+  {
+    TModbus link;
+    const uint8_t reply[] = {0x01, 0x83, 0x02, 0xC0, 0xF1};
+    EXPECT_EQ(FailureOf([&] { link.CheckReply(reply, 5); }), "Ошибка данных");
+  }
+  EXPECT_EQ(capture.Lines(), std::vector<std::string>{"[E] Ошибка данных"});
+}
+
+TEST(PortMap, Resolve) {
+  TPortMap map;
+  map.entries["COM3"] = "/dev/ttyUSB0";
+  EXPECT_EQ(map.Resolve("COM3"), "/dev/ttyUSB0");
+  EXPECT_EQ(map.Resolve("com3"), "/dev/ttyUSB0");
+  EXPECT_EQ(map.Resolve("COM1"), "/dev/ttyS0");
+  EXPECT_EQ(map.Resolve("COM12"), "/dev/ttyS11");
+  EXPECT_EQ(map.Resolve("/dev/pts/4"), "/dev/pts/4");
+  EXPECT_EQ(map.Resolve("ttyACM0"), "/dev/ttyACM0");
+  map.all = "/tmp/sim";
+  EXPECT_EQ(map.Resolve("COM3"), "/tmp/sim");
+  EXPECT_EQ(map.Resolve("/dev/pts/4"), "/tmp/sim");
+}
+
+}  // namespace
