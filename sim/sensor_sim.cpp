@@ -78,6 +78,11 @@ class SensorSim::Impl {
   std::vector<Frame> requests_;
 
  private:
+  void Count(uint64_t Counters::*counter) {
+    std::lock_guard<std::mutex> lock(mu_);
+    ++(counters_.*counter);
+  }
+
   // Ends a restart whose silence is over.
   void Settle() {
     if (restarting_ && Clock::now() >= back_at_) {
@@ -99,6 +104,7 @@ class SensorSim::Impl {
       if (n > 0) {
         if (!overflow) frame.insert(frame.end(), buffer, buffer + n);
         if (frame.size() > kMaxFrame) {
+          if (!overflow) Count(&Counters::dropped);
           overflow = true;
           frame.clear();
         }
@@ -122,7 +128,7 @@ class SensorSim::Impl {
       Settle();
       if (restarting_) return true;  // switched off: hears nothing
       if (!CrcValid(request)) {
-        ++counters_.bad_crc;
+        ++counters_.dropped;
         return true;
       }
       ++counters_.frames;
@@ -188,8 +194,7 @@ class SensorSim::Impl {
       if (!platform::WriteBytes(fd, reply.data() + split, reply.size() - split, kWriteLimitMs))
         return true;
     }
-    std::lock_guard<std::mutex> lock(mu_);
-    ++counters_.replies;
+    Count(&Counters::replies);
     return true;
   }
 

@@ -38,7 +38,7 @@ struct Counters {
   uint64_t frames = 0;    // frames with a valid CRC, any address
   uint64_t requests = 0;  // of those, addressed to this sensor (own address or 0)
   uint64_t replies = 0;   // replies sent
-  uint64_t bad_crc = 0;   // frames dropped for their CRC
+  uint64_t dropped = 0;   // noise: a bad CRC, too short, or longer than any frame
   uint64_t restarts = 0;  // restart commands carried out
 };
 
