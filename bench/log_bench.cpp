@@ -270,19 +270,15 @@ bool ParseOptions(int argc, char** argv, Options& opt) {
       return false;
     }
   }
-  return opt.lines > 0 && opt.calls > 0 && opt.pairs > 0 && opt.lines < 1'000'000'000;
+  // Numbers must fit the nine digits of a message.
+  constexpr uint32_t kMaxId = 1'000'000'000;
+  return opt.lines > 0 && opt.calls > 0 && opt.pairs > 0 && opt.lines < kMaxId &&
+         opt.calls < kMaxId;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  Options opt;
-  if (!ParseOptions(argc, argv, opt)) {
-    std::fprintf(stderr, "usage: log_bench [--lines N] [--calls N] [--pairs N] [--dir PATH]\n");
-    return 2;
-  }
+int Run(Options opt) {
   std::error_code ec;
-  const fs::path base = opt.dir.empty() ? fs::temp_directory_path(ec) : opt.dir;
+  const fs::path base = opt.dir.empty() ? fs::temp_directory_path() : opt.dir;
   opt.dir = MakeRunDir(base);
 
   std::printf(
@@ -359,4 +355,20 @@ int main(int argc, char** argv) {
   std::printf("log_bench: throughput_ratio=%.2f p99_ratio=%.2f lost=%llu\n", throughput_ratio,
               om[1] / tm[1], static_cast<unsigned long long>(totals.ours.lost));
   return totals.ours.lost == 0 && totals.ours.malformed == 0 && totals.ours.duplicated == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options opt;
+  if (!ParseOptions(argc, argv, opt)) {
+    std::fprintf(stderr, "usage: log_bench [--lines N] [--calls N] [--pairs N] [--dir PATH]\n");
+    return 2;
+  }
+  try {
+    return Run(opt);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "log_bench: %s\n", e.what());
+    return 2;
+  }
 }
