@@ -13,7 +13,9 @@ void RaiseLastLogError() {
   RaiseLogError(platform::ErrorText(code));
 }
 
-bool StopRequested(platform::EventHandle event) { return platform::WaitHandle(event, 0) == 0; }
+bool StopRequested(platform::EventHandle event) {
+  return platform::WaitHandle(event, 0) == 0;
+}
 
 void WaitOrStop(int32_t seconds, platform::EventHandle event) {
   if (seconds <= 0) return;

@@ -26,7 +26,13 @@ void TLog::SetRotation(uint64_t max_file_size, int32_t max_archives) {
   MaxArchives.store(max_archives, std::memory_order_relaxed);
 }
 
-uint64_t TLog::DroppedLines() const { return Writer ? Writer->Dropped() : 0; }
+uint64_t TLog::DroppedLines() const {
+  return Writer ? Writer->Dropped() : 0;
+}
+
+bool TLog::WriterEnded() const {
+  return !Writer || Writer->Ended();
+}
 
 void TLog::SetLevel(TLogLevel new_level) {
   if (new_level == GetLevel()) return;

@@ -38,10 +38,12 @@ class TLog {
 
   // Lines dropped because the writer had ended and its queue was full.
   uint64_t DroppedLines() const;
+  // True once the writer has stopped (after a failure it stops early).
+  bool WriterEnded() const;
 
  private:
-  void EmitLine(std::string_view text, std::string_view name, TLogLevel level, platform::Seconds time,
-                int32_t count);
+  void EmitLine(std::string_view text, std::string_view name, TLogLevel level,
+                platform::Seconds time, int32_t count);
   void WritePendingRepeat();
 
   const std::string FileName;

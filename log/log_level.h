@@ -18,4 +18,6 @@ std::string_view LevelName(TLogLevel level);
 // The tag that begins every line of the level ("[E] " …); empty for llNone.
 std::string_view LevelTag(TLogLevel level);
 // Lines of these levels are forced to disk before any later line is written.
-inline bool LevelFlushes(TLogLevel level) { return level == llCritical || level == llError; }
+inline bool LevelFlushes(TLogLevel level) {
+  return level == llCritical || level == llError;
+}

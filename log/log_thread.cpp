@@ -37,8 +37,8 @@ void TLogThread::OpenFile() {
   if (!Owner) return;
   FileHandle = platform::OpenForAppend(Owner->GetFileName());
   if (!FileHandle.Valid())
-    throw Exception(platform::ErrorText(platform::LastError()) + " (файл: " +
-                    Owner->GetFileName() + ")");
+    throw Exception(platform::ErrorText(platform::LastError()) + " (файл: " + Owner->GetFileName() +
+                    ")");
 }
 
 void TLogThread::Drain() {

@@ -8,6 +8,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 namespace platform {
@@ -46,8 +47,8 @@ FileHandle OpenForReading(const std::string& path) {
 bool WriteAll(int fd, std::span<const std::string_view> pieces) {
   constexpr size_t kMaxIov = IOV_MAX < 1024 ? IOV_MAX : 1024;
   iovec iov[kMaxIov];
-  size_t next = 0;      // first piece not yet handed to the kernel
-  size_t offset = 0;    // bytes of pieces[next] already written
+  size_t next = 0;    // first piece not yet handed to the kernel
+  size_t offset = 0;  // bytes of pieces[next] already written
   while (next < pieces.size()) {
     size_t count = 0;
     for (size_t i = next; i < pieces.size() && count < kMaxIov; ++i) {
@@ -76,7 +77,19 @@ bool WriteAll(int fd, std::span<const std::string_view> pieces) {
   return true;
 }
 
-bool SyncData(int fd) { return fdatasync(fd) == 0; }
+namespace {
+std::atomic<uint64_t> sync_count{0};
+}
+
+bool SyncData(int fd) {
+  if (fdatasync(fd) != 0) return false;
+  sync_count.fetch_add(1, std::memory_order_relaxed);
+  return true;
+}
+
+uint64_t SyncDataCount() {
+  return sync_count.load(std::memory_order_relaxed);
+}
 
 int64_t FileSize(int fd) {
   struct stat st {};
@@ -89,7 +102,9 @@ bool FileExists(const std::string& path) {
   return stat(path.c_str(), &st) == 0;
 }
 
-bool DeleteFile(const std::string& path) { return unlink(path.c_str()) == 0; }
+bool DeleteFile(const std::string& path) {
+  return unlink(path.c_str()) == 0;
+}
 
 bool RenameNoReplace(const std::string& from, const std::string& to) {
   return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;

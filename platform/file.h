@@ -38,6 +38,8 @@ FileHandle OpenForReading(const std::string& path);
 // Writes every byte of every piece, in order, in as few calls as it can.
 bool WriteAll(int fd, std::span<const std::string_view> pieces);
 bool SyncData(int fd);
+// How many SyncData calls succeeded in this process (diagnostics and tests).
+uint64_t SyncDataCount();
 // -1 on failure.
 int64_t FileSize(int fd);
 

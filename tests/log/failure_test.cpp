@@ -1,0 +1,107 @@
+// Failing through the log, and waits that a stop event cuts short.
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include "log/failure.h"
+#include "platform/event.h"
+#include "tests/log/log_test_util.h"
+
+namespace {
+
+using Failure = LogFolder;
+using Clock = std::chrono::steady_clock;
+
+TEST_F(Failure, RaiseLogErrorLogsAndRaisesTheSameText) {
+  ScopedGlobalLog scoped(path_);
+  scoped.log().SetLevel(llDebug);
+  try {
+    RaiseLogError("Ошибка CRC");
+    FAIL() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "Ошибка CRC");
+    EXPECT_STREQ(e.what(), "Ошибка CRC");
+  }
+  scoped.Finish();
+  const auto bodies = Bodies(ReadAll(path_));
+  ASSERT_EQ(bodies.size(), 2u);
+  EXPECT_EQ(bodies[1], "[E] Ошибка CRC");
+}
+
+TEST_F(Failure, RaiseLastLogErrorUsesTheSystemText) {
+  ScopedGlobalLog scoped(path_);
+  struct Case {
+    int code;
+    std::string text;
+  };
+  for (const Case& c : {Case{ENOENT, "No such file or directory"}, Case{123456, ""}}) {
+    errno = c.code;
+    try {
+      RaiseLastLogError();
+      FAIL() << "no exception";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), c.text);
+    }
+  }
+  scoped.Finish();
+  // An error without a system text is an empty message: a bare line.
+  EXPECT_EQ(Bodies(ReadAll(path_)),
+            (std::vector<std::string>{"[E] No such file or directory", ""}));
+}
+
+TEST_F(Failure, NothingIsLoggedAtCriticalButTheFailureIsRaised) {
+  ScopedGlobalLog scoped(path_);
+  scoped.log().SetLevel(llCritical);
+  EXPECT_THROW(RaiseLogError("x"), Exception);
+  scoped.Finish();
+  EXPECT_EQ(ReadAll(path_), "");
+}
+
+TEST(StopEvent, StopRequested) {
+  platform::Event event(platform::Event::Mode::kManualReset);
+  ASSERT_TRUE(event.Valid());
+  EXPECT_FALSE(StopRequested(event.Handle()));
+  event.Set();
+  EXPECT_TRUE(StopRequested(event.Handle()));
+  EXPECT_TRUE(StopRequested(event.Handle()));  // a manual-reset event stays signalled
+  EXPECT_FALSE(StopRequested(platform::kInvalidEvent));
+  EXPECT_FALSE(StopRequested(987654));  // not an open descriptor
+}
+
+TEST_F(Failure, WaitOrStop) {
+  ScopedGlobalLog scoped(path_);
+  platform::Event event(platform::Event::Mode::kManualReset);
+  event.Set();
+  // No time to wait: the event is not even looked at.
+  EXPECT_NO_THROW(WaitOrStop(0, event.Handle()));
+  EXPECT_NO_THROW(WaitOrStop(-5, event.Handle()));
+  // Already signalled: raises at once.
+  try {
+    WaitOrStop(100, event.Handle());
+    FAIL() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "Принудительное завершение");
+  }
+  // Without an event it sleeps the whole time; a quiet event lets the time run out.
+  platform::Event quiet(platform::Event::Mode::kManualReset);
+  for (platform::EventHandle h : {platform::kInvalidEvent, quiet.Handle()}) {
+    const auto start = Clock::now();
+    EXPECT_NO_THROW(WaitOrStop(1, h));
+    EXPECT_GE(Clock::now() - start, std::chrono::seconds(1));
+  }
+  scoped.Finish();
+  EXPECT_EQ(Bodies(ReadAll(path_)), (std::vector<std::string>{"[E] Принудительное завершение"}));
+}
+
+TEST(StopEvent, SignalFromAnotherThreadEndsTheWait) {
+  platform::Event event(platform::Event::Mode::kManualReset);
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    event.Set();
+  });
+  // Would wait an hour unless the signal cuts it short.
+  EXPECT_THROW(WaitOrStop(3600, event.Handle()), Exception);
+  stopper.join();
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+#pragma once
+// A log of the test's own in a fresh folder, read back once it is destroyed.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "log/log.h"
+
+class LogFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = std::filesystem::temp_directory_path() /
+           (std::string("krt_log_") + info->test_suite_name() + "_" + info->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    path_ = (dir_ / "tool.log").string();
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  static std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  // The lines of the file with their CR LF, the time stamp and its ": " cut off.
+  static std::vector<std::string> Bodies(const std::string& content) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start < content.size()) {
+      size_t end = content.find("\r\n", start);
+      if (end == std::string::npos) end = content.size();
+      std::string line = content.substr(start, end - start);
+      out.push_back(line.size() >= 21 ? line.substr(21) : line);
+      start = end + 2;
+    }
+    return out;
+  }
+
+  std::filesystem::path dir_;
+  std::string path_;
+};
+
+// Points the global Log at a log of the test's own for the scope.
+class ScopedGlobalLog {
+ public:
+  explicit ScopedGlobalLog(const std::string& path) : saved_(Log) {
+    log_.emplace(path);
+    Log = &*log_;
+  }
+  ~ScopedGlobalLog() { Finish(); }
+  TLog& log() { return *log_; }
+  // Destroys the log (every line written) and restores the global one.
+  void Finish() {
+    if (!log_) return;
+    Log = saved_;
+    log_.reset();
+  }
+
+ private:
+  TLog* saved_;
+  std::optional<TLog> log_;
+};

@@ -1,0 +1,136 @@
+// The writer thread: the file, order under concurrency, draining, failures.
+#include <thread>
+
+#include "log/log.h"
+#include "log/log_queue.h"
+#include "log/log_thread.h"
+#include "platform/exe_path.h"
+#include "tests/log/log_test_util.h"
+
+namespace {
+
+using LogWriter = LogFolder;
+
+TEST_F(LogWriter, AppendsToAnExistingFile) {
+  { std::ofstream(path_, std::ios::binary) << "old content without line end"; }
+  {
+    TLog log(path_);
+    log.Write("new", llError);
+  }
+  const std::string content = ReadAll(path_);
+  ASSERT_EQ(content.rfind("old content without line end", 0), 0u);
+  EXPECT_EQ(content.substr(28 + 19), ": [E] new\r\n");
+}
+
+TEST_F(LogWriter, ManyThreadsLoseNothingTearNothingKeepOrder) {
+  constexpr int kThreads = 4, kLines = 5000;
+  {
+    TLog log(path_);
+    log.SetLevel(llInfo);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+      threads.emplace_back([&log, t] {
+        for (int i = 0; i < kLines; ++i)
+          log.Write("поток " + std::to_string(t) + " строка " + std::to_string(i), llInfo);
+      });
+    for (auto& th : threads) th.join();
+  }
+  std::vector<int> next(kThreads, 0);
+  int lines = 0;
+  for (const std::string& body : Bodies(ReadAll(path_))) {
+    int t = -1, i = -1;
+    if (body.rfind("[I] Установлен", 0) == 0) continue;
+    ASSERT_EQ(std::sscanf(body.c_str(), "[I] поток %d строка %d", &t, &i), 2) << body;
+    ASSERT_GE(t, 0);
+    ASSERT_LT(t, kThreads);
+    ASSERT_EQ(i, next[t]) << "thread " << t;
+    ++next[t];
+    ++lines;
+  }
+  EXPECT_EQ(lines, kThreads * kLines);
+}
+
+TEST_F(LogWriter, EveryQueuedLineIsWrittenBeforeDestructionReturns) {
+  constexpr int kLines = 100000;
+  {
+    TLog log(path_);
+    for (int i = 0; i < kLines; ++i) log.Write(std::to_string(i), llError);
+  }
+  const auto bodies = Bodies(ReadAll(path_));
+  ASSERT_EQ(bodies.size(), static_cast<size_t>(kLines));
+  EXPECT_EQ(bodies.back(), "[E] " + std::to_string(kLines - 1));
+}
+
+class FatalLog : public LogFolder {
+ protected:
+  void SetUp() override {
+    LogFolder::SetUp();
+    fatal_ = platform::ExecutableDir() + "fatal.log";
+    std::filesystem::remove(fatal_);
+  }
+  void TearDown() override {
+    std::filesystem::remove(fatal_);
+    LogFolder::TearDown();
+  }
+  static void WaitEnded(TLog& log) {
+    for (int i = 0; i < 10000 && !log.WriterEnded(); ++i) std::this_thread::yield();
+    while (!log.WriterEnded()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  std::string fatal_;
+};
+
+TEST_F(FatalLog, UnopenableLogLeavesOneLinePerFailureAndLoggingGoesOn) {
+  const std::string bad = (dir_ / "no such folder" / "tool.log").string();
+  for (int run = 0; run < 2; ++run) {
+    TLog log(bad);
+    WaitEnded(log);
+    log.Write("still returns", llError);
+    log.SetLevel(llDebug);
+  }
+  const std::string content = ReadAll(fatal_);
+  const std::string tail = ": No such file or directory (файл: " + bad + ")\r\n";
+  ASSERT_EQ(content.size(), 2 * (19 + tail.size())) << content;
+  EXPECT_EQ(content.substr(19, tail.size()), tail);
+  EXPECT_EQ(content.substr(19 + tail.size() + 19), tail);
+  EXPECT_FALSE(std::filesystem::exists(bad));
+}
+
+TEST_F(FatalLog, QueueOfAnEndedWriterIsBounded) {
+  TLog log((dir_ / "missing" / "x.log").string());
+  WaitEnded(log);
+  const size_t extra = 10;
+  for (size_t i = 0; i < TLogThread::kQueueCapAfterEnd + extra; ++i)
+    log.Write(std::to_string(i), llError);
+  EXPECT_EQ(log.DroppedLines(), extra);
+}
+
+TEST(LogQueue, FirstInFirstOut) {
+  TLogListL queue;
+  queue.Add("a", false);
+  queue.Add("b", true);
+  std::string line;
+  bool flush = true;
+  ASSERT_TRUE(queue.TakeFirst(line, flush));
+  EXPECT_EQ(line, "a");
+  EXPECT_FALSE(flush);
+  queue.Add("c", false);
+  std::vector<TLogEntry> all;
+  queue.TakeAll(all);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].line, "b");
+  EXPECT_TRUE(all[0].flush);
+  EXPECT_EQ(all[1].line, "c");
+  EXPECT_FALSE(queue.TakeFirst(line, flush));
+  EXPECT_EQ(line, "");
+  EXPECT_FALSE(flush);
+}
+
+TEST(GlobalLog, LivesBesideTheExecutableAtErrorLevel) {
+  ASSERT_NE(Log, nullptr);
+  EXPECT_EQ(Log->GetFileName(), platform::ChangeExtension(platform::ExecutablePath(), ".log"));
+  EXPECT_EQ(Log->GetLevel(), llError);
+  EXPECT_EQ(platform::ChangeExtension("/a/b.c/tool", ".log"), "/a/b.c/tool.log");
+  EXPECT_EQ(platform::ChangeExtension("/a/tool.exe", ".log"), "/a/tool.log");
+}
+
+}  // namespace
