@@ -1,0 +1,104 @@
+// The simulated sensor against mbpoll, an independent Modbus master, and the
+// simulator's own program.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+
+#include "device/modbus.h"
+#include "sim/sensor_sim.h"
+#include "tests/sim/child_process.h"
+
+namespace {
+
+TEST(MbpollPeer, ReadsTheRegisterMap) {
+  if (std::string(KRT_MBPOLL).empty()) GTEST_SKIP() << "mbpoll is not installed";
+  sim::SensorConfig config;
+  config.address = 5;
+  config.displacement = 12.5f;
+  config.temperature = -3.25f;
+  config.version = 0x0102;
+  config.serial_number = -2;
+  sim::SensorSim sensor(config);
+  sensor.Start();
+  struct Case {
+    std::vector<std::string> args;
+    const char* expected;                  // in its output
+    std::vector<std::string> values = {};  // to write
+  };
+  const Case cases[] = {
+      {{"-r", "2", "-t", "4:float", "-B"}, "[2]: \t12.5"},
+      {{"-r", "4", "-t", "4:float", "-B"}, "[4]: \t-3.25"},
+      {{"-r", "20", "-t", "4"}, "[20]: \t258"},
+      {{"-r", "22", "-t", "4:int", "-B"}, "[22]: \t-2"},
+      {{"-r", "24", "-t", "4"}, "[24]: \t5"},
+      {{"-r", "21", "-t", "4"}, "Illegal data address"},
+      {{"-r", "24", "-t", "4"}, "Illegal function", {"9"}},  // a single write is function 6
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> argv = {KRT_MBPOLL, "-m", "rtu", "-b", "9600", "-P", "none",
+                                     "-a",       "5",  "-0",  "-1", "-o",   "2"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    argv.push_back(sensor.DevicePath());
+    argv.insert(argv.end(), c.values.begin(), c.values.end());
+    SCOPED_TRACE(c.expected);
+    const ChildResult r = RunChild(argv);
+    EXPECT_NE((r.out + r.err).find(c.expected), std::string::npos) << r.out << r.err;
+  }
+}
+
+TEST(SimProgram, ServesItsTerminalWithItsOptionsAndEndsOnSignal) {
+  const std::string link =
+      (std::filesystem::temp_directory_path() / ("krt-sim-link-" + std::to_string(getpid())))
+          .string();
+  for (int signal : {SIGINT, SIGTERM}) {
+    ChildProcess sim(
+        {KRT_SIM_PATH, "--addr", "9", "--l", "-1.5", "--ver", "2.7", "--sn", "77", "--link", link});
+    const std::string path = sim.ReadLine();
+    ASSERT_TRUE(path.starts_with("/dev/")) << path;
+    EXPECT_EQ(std::filesystem::read_symlink(link), path);
+
+    TModbus m;
+    m.SetParity(0);
+    m.SetPortName(link);
+    m.SetAddress(9);
+    m.Open();
+    double l = 0;
+    uint16_t version = 0;
+    int32_t sn = 0;
+    m.ReadL(l);
+    m.ReadVer(version);
+    m.ReadSN(sn);
+    m.Close();
+    EXPECT_EQ(l, -1.5);
+    EXPECT_EQ(version, 0x0207);
+    EXPECT_EQ(sn, 77);
+
+    sim.Signal(signal);
+    const ChildResult r = sim.Wait();
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_FALSE(std::filesystem::is_symlink(link));
+  }
+}
+
+TEST(SimProgram, RefusesABadCommandLine) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--addr", "0"},    {"--addr", "256"}, {"--l", "abc"},         {"--fault", "sometimes"},
+      {"--ver", "1.300"}, {"--bogus", "1"},  {"--restart-ms", "-1"}, {"--addr"},
+  };
+  for (const auto& args : cases) {
+    std::vector<std::string> argv = {KRT_SIM_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    SCOPED_TRACE(args[0]);
+    const ChildResult r = RunChild(argv);
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_NE(r.err.find("Usage: krt-n56-sim"), std::string::npos);
+    EXPECT_EQ(r.out, "");
+  }
+  const ChildResult missing = RunChild({KRT_SIM_PATH, "--device", "/nonexistent/tty"});
+  EXPECT_EQ(missing.exit_code, 1);
+  EXPECT_NE(missing.err, "");
+}
+
+}  // namespace
