@@ -1,0 +1,208 @@
+// krt-n56-cli as scripts run it, against the simulated sensor on a pseudo-terminal.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/exe_path.h"
+#include "platform/os_error.h"
+#include "sim/sensor_sim.h"
+#include "tests/sim/child_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+sim::SensorConfig Config() {
+  sim::SensorConfig c;
+  c.address = 5;
+  c.displacement = 12.5f;
+  c.temperature = 21.0f;
+  c.version = 0x0A05;
+  c.serial_number = -2;
+  c.restart_ms = 300;
+  return c;
+}
+
+const char kUsage[] = "Usage: krt-n56-cli";
+
+// Each test gets its own copy of the program, so the log and settings file
+// beside it are its own.
+class CliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::path(platform::ExecutableDir()) /
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    cli_ = dir_ / "krt-n56-cli";
+    fs::copy_file(KRT_CLI_PATH, cli_);
+    sensor.Start();
+  }
+
+  ChildResult Run(std::vector<std::string> args) {
+    args.insert(args.begin(), cli_.string());
+    return RunChild(args);
+  }
+  ChildResult RunOnSensor(std::vector<std::string> args) {
+    args.insert(args.begin(), {"--port", sensor.DevicePath()});
+    return Run(args);
+  }
+  std::string LogText() const { return ReadFile(dir_ / "krt-n56-cli.log"); }
+
+  fs::path dir_;
+  fs::path cli_;
+  sim::SensorSim sensor{Config()};
+};
+
+TEST_F(CliTest, CommandsPrintWhatTheWindowShows) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* out;
+    const char* err;
+    int exit_code;
+  };
+  const Case cases[] = {
+      {{"--addr", "5", "read-l"}, "12.500\n", "", 0},
+      {{"read-l"}, "12.500\n", "", 0},  // address 0 by default
+      {{"--addr", "5", "read-t"}, "21.0\n", "", 0},
+      {{"--addr", "0", "read-ver"}, "10.5\n", "", 0},
+      {{"--addr", "5", "read-sn"}, "-2\n", "", 0},
+      {{"--addr", "5", "read-addr"}, "5\n", "", 0},
+      {{"--addr", "6", "read-l"}, "", "Таймаут чтения\n", 1},
+      {{"--addr", "5", "write-addr", "9"}, "", "", 0},
+      {{"--addr", "5", "write-addr", "0"}, "", "Ошибка данных\n", 1},
+      {{"--addr", "5", "save"}, "", "", 0},
+      // The sensor restarts without a reply.
+      {{"--addr", "5", "reboot"}, "", "Таймаут чтения\n", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const ChildResult r = RunOnSensor(c.args);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.exit_code, c.exit_code);
+  }
+  EXPECT_EQ(sensor.GetCounters().restarts, 1u);
+  EXPECT_EQ(sensor.PendingAddress(), 9);
+}
+
+TEST_F(CliTest, StartPrintsTheSixRows) {
+  const ChildResult r = RunOnSensor({"start", "7"});
+  EXPECT_EQ(r.out,
+            "L, мм\t12.500\nT, °C\t21.0\nVer\t10.5\nSN\t-2\nАдрес старый\t5\nАдрес новый\t7\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(sensor.Address(), 7);
+}
+
+TEST_F(CliTest, StartLeavesTheNewAddressEmptyWhenTheSensorStaysAway) {
+  sensor.SetRestartMs(600000);
+  const ChildResult r = RunOnSensor({"start", "7"});
+  EXPECT_TRUE(r.out.ends_with("Адрес старый\t5\nАдрес новый\t\n")) << r.out;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.exit_code, 0);
+}
+
+TEST_F(CliTest, StartStopsAtAFailureWithTheRowsSoFar) {
+  // The sensor refuses 0 as an address after the five reads.
+  ChildResult r = RunOnSensor({"start", "0"});
+  EXPECT_EQ(r.out, "L, мм\t12.500\nT, °C\t21.0\nVer\t10.5\nSN\t-2\nАдрес старый\t5\n");
+  EXPECT_EQ(r.err, "Ошибка данных\n");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(sensor.GetCounters().restarts, 0u);
+
+  sensor.SetFault(sim::Fault::kSilent);
+  r = RunOnSensor({"start", "7"});
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "Таймаут чтения\n");
+  EXPECT_EQ(r.exit_code, 1);
+}
+
+TEST_F(CliTest, BadCommandLinesGetTheUsage) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"read-x"},
+      {"read-l", "5"},
+      {"write-addr"},
+      {"write-addr", "256"},
+      {"write-addr", "-1"},
+      {"write-addr", "x1"},
+      {"start"},
+      {"start", "7", "8"},
+      {"--addr", "256", "read-l"},
+      {"--addr", "five", "read-l"},
+      {"--addr"},
+      {"--port", "", "read-l"},
+      {"--speed", "9600", "read-l"},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    const ChildResult r = Run(args);
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_TRUE(r.err.starts_with(kUsage)) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST_F(CliTest, APortThatDoesNotExistGivesTheSystemText) {
+  const ChildResult r = Run({"--port", "/dev/krt-no-such-port", "read-l"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, platform::ErrorText(ENOENT) + "\n");
+}
+
+TEST_F(CliTest, PortNamesComeFromTheWindowsSettingsWhichStayUntouched) {
+  const std::string settings = "[Setup]\r\nComPort=7\r\n[Ports]\r\nCOM7=" + sensor.DevicePath() +
+                               "\r\n[Log]\r\nMaxFileSize=x\r\n";
+  const fs::path ini = dir_ / "krt-n56-setup.ini";
+  std::ofstream(ini, std::ios::binary) << settings;
+  const ChildResult r = Run({"--port", "COM7", "--addr", "5", "read-sn"});
+  EXPECT_EQ(r.out, "-2\n");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(ReadFile(ini), settings);
+}
+
+TEST_F(CliTest, LogEndsWithABareLineOnEveryPath) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--port", sensor.DevicePath(), "--addr", "5", "read-l"},
+        std::vector<std::string>{"--port", "/dev/krt-no-such-port", "read-l"}}) {
+    Run(args);
+    const std::string log = LogText();
+    EXPECT_TRUE(log.ends_with("\r\n\r\n")) << log;
+  }
+  const std::string log = LogText();
+  for (const char* line : {"[D] Установлен уровень лога: отладка", "[I] Принято: L=12.500",
+                           "[D] Порт закрыт", "[E] " /* the missing port */})
+    EXPECT_NE(log.find(line), std::string::npos) << line;
+}
+
+TEST_F(CliTest, InterruptEndsAWaitAtOnce) {
+  // The sensor never comes back after the restart: the read-back attempts run
+  // for ten reply waits unless interrupted.
+  sensor.SetRestartMs(600000);
+  ChildProcess cli({cli_.string(), "--port", sensor.DevicePath(), "start", "7"});
+  const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (sensor.GetCounters().restarts == 0 && std::chrono::steady_clock::now() < guard)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  cli.Signal(SIGINT);
+  const ChildResult r = cli.Wait();
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "Принудительное завершение\n");
+  EXPECT_TRUE(r.out.ends_with("Адрес старый\t5\n")) << r.out;
+  EXPECT_TRUE(LogText().ends_with("\r\n\r\n"));
+}
+
+}  // namespace
