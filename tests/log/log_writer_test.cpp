@@ -54,11 +54,12 @@ TEST_F(LogWriter, EveryQueuedLineIsWrittenBeforeDestructionReturns) {
   constexpr int kLines = 100000;
   {
     TLog log(path_);
-    for (int i = 0; i < kLines; ++i) log.Write(std::to_string(i), llError);
+    log.SetLevel(llWarning);
+    for (int i = 0; i < kLines; ++i) log.Write(std::to_string(i), llWarning);
   }
   const auto bodies = Bodies(ReadAll(path_));
   ASSERT_EQ(bodies.size(), static_cast<size_t>(kLines));
-  EXPECT_EQ(bodies.back(), "[E] " + std::to_string(kLines - 1));
+  EXPECT_EQ(bodies.back(), "[W] " + std::to_string(kLines - 1));
 }
 
 class FatalLog : public LogFolder {
