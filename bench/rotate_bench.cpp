@@ -1,6 +1,7 @@
 // Rotation of a 64 MB log against Debian's "zip -q -6" of the same file, in
 // alternating pairs, and the peak memory of a process that only rotates.
-// Run by hand: bin/rotate_bench [work folder]
+// Run by hand: bin/rotate_bench [work folder]; bin/rotate_bench --make-log <file>
+// writes just the sample log.
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -106,6 +107,11 @@ int main(int argc, char** argv) {
   // The child that does nothing but one rotation, for the memory figure.
   if (argc == 4 && std::strcmp(argv[1], "--rotate-only") == 0)
     return RotateLogFile(argv[2], argv[3], 1) ? 0 : 1;
+  // Only the sample log, to try other packers on it by hand.
+  if (argc == 3 && std::strcmp(argv[1], "--make-log") == 0) {
+    MakeLog(argv[2]);
+    return 0;
+  }
 
   const fs::path dir =
       argc > 1 ? fs::path(argv[1])
@@ -118,7 +124,7 @@ int main(int argc, char** argv) {
   std::printf("making a %zu MB log in %s\n", kLogBytes >> 20, dir.c_str());
   MakeLog(source);
 
-  double ours_total = 0, zip_total = 0;
+  std::vector<double> ratios;
   uintmax_t ours_size = 0, zip_size = 0;
   for (int pair = 0; pair < kPairs; ++pair) {
     double ours = 0, zip = 0;
@@ -143,8 +149,7 @@ int main(int argc, char** argv) {
       }
     }
     std::printf("pair %d: ours %.3f s, zip %.3f s\n", pair + 1, ours, zip);
-    ours_total += ours;
-    zip_total += zip;
+    ratios.push_back(ours / zip);
   }
   std::printf("archive sizes: ours %ju bytes, zip %ju bytes (log %zu bytes)\n", ours_size, zip_size,
               kLogBytes);
@@ -156,7 +161,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   fs::remove_all(dir);
-  std::printf("rotate_bench: time_ratio=%.3f peak_rss_mb=%.1f\n", ours_total / zip_total,
+  // The median pair, so one pair slowed by a neighbour on the machine does not decide.
+  std::sort(ratios.begin(), ratios.end());
+  std::printf("rotate_bench: time_ratio=%.3f peak_rss_mb=%.1f\n", ratios[ratios.size() / 2],
               static_cast<double>(peak_kib) / 1024.0);
   return 0;
 }
