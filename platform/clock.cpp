@@ -6,7 +6,9 @@
 
 namespace platform {
 
-Seconds Now() { return static_cast<Seconds>(time(nullptr)); }
+Seconds Now() {
+  return static_cast<Seconds>(time(nullptr));
+}
 
 void FormatLocalTime(Seconds t, char out[19]) {
   const time_t tt = static_cast<time_t>(t);

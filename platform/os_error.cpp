@@ -7,9 +7,13 @@
 
 namespace platform {
 
-int LastError() { return errno; }
+int LastError() {
+  return errno;
+}
 
-void SetLastError(int code) { errno = code; }
+void SetLastError(int code) {
+  errno = code;
+}
 
 std::string ErrorText(int code) {
   if (strerrordesc_np(code) == nullptr) return {};
