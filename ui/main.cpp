@@ -13,6 +13,7 @@
 #include "log/failure.h"
 #include "platform/signals.h"
 #include "sim/sensor_sim.h"
+#include "ui/application.h"
 #include "ui/form1.h"
 
 namespace {
@@ -53,10 +54,7 @@ bool ParseOptions(const QApplication& app, TOptions& options) {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  QApplication::setApplicationName("krt-n56-setup");
-  // Qt appends the display name to window titles unless the title already ends with it.
-  QApplication::setApplicationDisplayName(
-      QString::fromUtf8("Настройка датчика перемещения KRT-N56"));
+  SetUpApplication();
 
   TOptions options;
   if (!ParseOptions(app, options)) return 2;

@@ -5,6 +5,7 @@ add_library(krt_window STATIC
   ${CMAKE_CURRENT_LIST_DIR}/operations.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cell_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/address_keys.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/application.cpp
 )
 set_target_properties(krt_window PROPERTIES AUTOMOC ON)
 target_link_libraries(krt_window PUBLIC Qt6::Widgets krt_device krt_settings krt_log PRIVATE fmt::fmt)
