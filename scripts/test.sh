@@ -12,19 +12,39 @@ scripts/deps.sh test
 export QT_QPA_PLATFORM=offscreen
 export CTEST_OUTPUT_ON_FAILURE=1
 summary=()
+passed=0
+failed=0
+
+finish() {
+  echo
+  echo "== summary"
+  printf '%s\n' "${summary[@]}"
+  echo "total: $passed passed, $failed failed"
+  [ "$failed" -eq 0 ]
+}
 
 run_suite() {  # name builddir ctest-args...
   local name=$1 dir=$2
   shift 2
-  local out
+  local out rc=0 line total bad
   out=$(mktemp)
-  if ctest --test-dir "$dir" -j "$jobs" "$@" 2>&1 | tee "$out"; then
-    summary+=("$name: $(grep -E 'tests passed' "$out" | tail -n1)")
-    rm -f "$out"
-  else
-    summary+=("$name: FAILED")
-    printf '%s\n' "${summary[@]}"
-    rm -f "$out"
+  ctest --test-dir "$dir" -j "$jobs" --timeout 600 "$@" 2>&1 | tee "$out" || rc=$?
+  line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$out" | tail -n1 || true)
+  rm -f "$out"
+  if [ -z "$line" ]; then
+    summary+=("$name: ctest ran no test")
+    failed=$((failed + 1))
+    finish
+    exit 1
+  fi
+  total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
+  bad=$(sed -E 's/.*tests passed, ([0-9]+) tests? failed.*/\1/' <<<"$line")
+  passed=$((passed + total - bad))
+  failed=$((failed + bad))
+  summary+=("$name: $line")
+  if [ "$rc" -ne 0 ] || [ "$bad" -ne 0 ]; then
+    [ "$bad" -eq 0 ] && failed=$((failed + 1))
+    finish
     exit 1
   fi
 }
@@ -44,11 +64,15 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKRT_SANITIZE=thread
 cmake --build build-tsan -j "$jobs"
 TSAN_OPTIONS=halt_on_error=1 run_suite "tsan" build-tsan -L threads
 
-if [ -x scripts/fuzz.sh ]; then
-  echo "== reply fuzzer"
-  if scripts/fuzz.sh; then summary+=("fuzz: passed"); else summary+=("fuzz: FAILED"); printf '%s\n' "${summary[@]}"; exit 1; fi
+echo "== reply fuzzer"
+if scripts/fuzz.sh; then
+  summary+=("fuzz: no crash")
+  passed=$((passed + 1))
+else
+  summary+=("fuzz: FAILED")
+  failed=$((failed + 1))
+  finish
+  exit 1
 fi
 
-echo
-echo "== summary"
-printf '%s\n' "${summary[@]}"
+finish
