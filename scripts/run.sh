@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts the window; arguments go to the
+# program (scripts/run.sh --demo tries it with a simulated sensor).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/deps.sh
+cmake -S . -B build -G Ninja >/dev/null
+cmake --build build
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "No display: neither DISPLAY nor WAYLAND_DISPLAY is set." >&2
+  echo "Run this from a desktop session (or over ssh -X); the program is at build/bin/krt-n56-setup." >&2
+  exit 1
+fi
+exec build/bin/krt-n56-setup "$@"
