@@ -82,19 +82,19 @@ Wake WaitPort(int fd, short events, EventHandle stop, int64_t deadline_ns, short
 std::unique_ptr<SerialPort> SerialPort::Open(const std::string& path) {
   const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return nullptr;
-  std::unique_ptr<SerialPort> port(new SerialPort(fd));
-  // TIOCEXCL refuses later openers except root; the lock refuses root as well.
-  // A device that is no terminal fails later, at its line settings.
-  if (ioctl(fd, TIOCEXCL) != 0 && errno != ENOTTY) return nullptr;
+  // The lock refuses every later opener, root included; it comes first so that
+  // a refused opener never touches the owner's exclusive flag.
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     // "Resource temporarily unavailable" would puzzle a technician.
-    if (errno == EWOULDBLOCK) errno = EBUSY;
-    const int code = errno;
-    ioctl(fd, TIOCNXCL);
-    port.reset();
+    const int code = errno == EWOULDBLOCK ? EBUSY : errno;
+    close(fd);
     errno = code;
     return nullptr;
   }
+  std::unique_ptr<SerialPort> port(new SerialPort(fd));
+  // TIOCEXCL refuses programs that do not lock, except root's. A device that is
+  // no terminal fails later, at its line settings.
+  if (ioctl(fd, TIOCEXCL) != 0 && errno != ENOTTY) return nullptr;
   return port;
 }
 
