@@ -150,6 +150,20 @@ TEST_F(LinkTest, EveryCommandFramesDecodesAndLogs) {
   }
 }
 
+TEST_F(LinkTest, RebootAnnouncesItselfFirst) {
+  const Bytes reply = WithCrc({0x01, 0x10, 0x00, 0x3D, 0x00, 0x01});
+  PtyPeer peer(Always(reply));
+  OpenOn(peer);
+  link.Reboot();
+  link.Close();
+  const Lines lines = capture.Lines();
+  const Lines tail(lines.end() - 4, lines.end());
+  EXPECT_EQ(tail,
+            (Lines{"[I] Попытка перезагрузки...", "[D] Передано: 01 10 00 3D 00 01 02 00 01 63 7D",
+                   "[D] Принято: " + TModbus::HexDump(reply.data(), int(reply.size())),
+                   "[D] Порт закрыт"}));
+}
+
 TEST_F(LinkTest, OpenLogsItsSteps) {
   PtyPeer peer(Silent());
   link.SetPortName(peer.SlavePath());
