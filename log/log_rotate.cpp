@@ -1,24 +1,40 @@
+#include <chrono>
+
 #include "log/log.h"
 #include "log/log_thread.h"
 #include "log/rotate_archive.h"
 #include "platform/exe_path.h"
 
+namespace {
+
+// After a failed rotation the log is packed again only this much later, so a
+// full disk does not keep the writer compressing after every line.
+constexpr auto kRetryDelay = std::chrono::seconds(60);
+// Per writer: each writer runs on a thread of its own.
+thread_local std::chrono::steady_clock::time_point retry_after{};
+
+}  // namespace
+
 bool TLogThread::NeedRotate() {
   if (!Owner || Owner->GetMaxFileSize() == 0 || Owner->GetMaxArchives() <= 0) return false;
   const int64_t size = platform::FileSize(FileHandle.Get());
-  return size >= 0 && static_cast<uint64_t>(size) >= Owner->GetMaxFileSize();
+  if (size < 0 || static_cast<uint64_t>(size) < Owner->GetMaxFileSize()) return false;
+  return retry_after == std::chrono::steady_clock::time_point{} ||
+         std::chrono::steady_clock::now() >= retry_after;
 }
 
 bool TLogThread::Rotate() {
   if (!Owner) return false;
+  bool done = false;
   try {
     // Archives go beside the executable, named after it, wherever the log is.
     const std::string exe = platform::ExecutablePath();
-    if (exe.empty()) return false;
-    return RotateLogFile(Owner->GetFileName(), platform::ChangeExtension(exe, ""),
-                         Owner->GetMaxArchives());
+    done = !exe.empty() && RotateLogFile(Owner->GetFileName(), platform::ChangeExtension(exe, ""),
+                                         Owner->GetMaxArchives());
   } catch (...) {
     // Out of memory while building names: the log stays and is tried again later.
-    return false;
   }
+  retry_after = done ? std::chrono::steady_clock::time_point{}
+                     : std::chrono::steady_clock::now() + kRetryDelay;
+  return done;
 }

@@ -82,13 +82,26 @@ std::map<std::string, std::string> Listing(const fs::path& dir, const std::strin
   return out;
 }
 
+// A folder of the test's own beside the test binary: the same test of another
+// build never meets it there.
+class RotateFolder : public LogFolder {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = platform::ExecutableDir() + "work_" + info->test_suite_name() + "_" + info->name();
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    path_ = (dir_ / "tool.log").string();
+  }
+};
+
 const char kNew[] = "<new>";
 const std::string kFill = "Передано: 01 03 00 02 00 02 65 CB";
 
-class RotateLogFileTest : public LogFolder {
+class RotateLogFileTest : public RotateFolder {
  protected:
   void SetUp() override {
-    LogFolder::SetUp();
+    RotateFolder::SetUp();
     base_ = (dir_ / "tool").string();
     log_ = SampleLog(48 * 1024 + 17);
     WriteFile(path_, log_);
@@ -236,10 +249,10 @@ TEST_F(RotateLogFileTest, WhenNoArchiveCanBeMadeTheLogAndTheArchivesStay) {
 
 // The writer puts archives beside the executable, so these tests share that
 // folder and run one at a time.
-class RotateWriterTest : public LogFolder {
+class RotateWriterTest : public RotateFolder {
  protected:
   void SetUp() override {
-    LogFolder::SetUp();
+    RotateFolder::SetUp();
     base_ = platform::ChangeExtension(platform::ExecutablePath(), "");
     RemoveArchives();
   }
@@ -350,21 +363,35 @@ TEST_F(RotateWriterTest, LimitsSetWhileRunningLoseNoLineAndKeepTheOrder) {
   EXPECT_EQ(expected, next);
 }
 
-TEST_F(RotateWriterTest, FailedPackingKeepsTheLogAndWritingGoesOnAtItsEnd) {
+// Waits (as a hang guard only) until the file holds size bytes.
+void AwaitSize(const std::string& path, uintmax_t size) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (fs::file_size(path) < size && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+TEST_F(RotateWriterTest, FailedPackingKeepsTheLogWritingGoesOnAtItsEndAndRetryWaits) {
   fs::create_directory(ArchiveName(base_, 1));  // archive 1 cannot be written
   const std::string old = SampleLog(3000);
   WriteFile(path_, old);
   {
     TLog log(path_);
     log.SetRotation(1, 3);
-    log.Write("первая", llError);
-    log.Write("вторая", llError);
+    // Each line in a drain of its own, so the failed attempt is over before the next.
+    uintmax_t size = old.size();
+    for (const char* text : {"первая", "вторая"}) {
+      log.Write(text, llError);
+      AwaitSize(path_, size += LineSize(text));
+    }
+    // The way is clear now, but the next attempt is not due for a while.
+    fs::remove(ArchiveName(base_, 1));
+    log.Write("третья", llError);
   }
   const std::string content = ReadAll(path_);
   ASSERT_TRUE(content.rfind(old, 0) == 0) << "the old content is kept";
   const auto bodies = Bodies(content.substr(old.size()));
-  EXPECT_EQ(bodies, (std::vector<std::string>{"[E] первая", "[E] вторая"}));
-  EXPECT_TRUE(fs::is_directory(ArchiveName(base_, 1)));
+  EXPECT_EQ(bodies, (std::vector<std::string>{"[E] первая", "[E] вторая", "[E] третья"}));
+  EXPECT_FALSE(fs::exists(ArchiveName(base_, 1)));
   EXPECT_FALSE(fs::exists(ArchiveName(base_, 2)));
 }
 
