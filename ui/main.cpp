@@ -56,6 +56,10 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   SetUpApplication();
 
+  // SIGINT and SIGTERM close the window like its close button: settings saved,
+  // log ended. Caught from here on; acted upon once the event loop runs.
+  platform::CloseSignals close_signals;
+
   TOptions options;
   if (!ParseOptions(app, options)) return 2;
 
@@ -75,8 +79,6 @@ int main(int argc, char** argv) {
   auto form = std::make_unique<TForm1>(sensor ? sensor->DevicePath() : std::string());
   Form1 = form.get();
 
-  // SIGINT and SIGTERM close the window like its close button: settings saved, log ended.
-  platform::CloseSignals close_signals;
   std::unique_ptr<QSocketNotifier> notifier;
   if (close_signals.Valid()) {
     notifier = std::make_unique<QSocketNotifier>(close_signals.Handle(), QSocketNotifier::Read);

@@ -1,6 +1,8 @@
 // The window without a sensor: layout, settings file, keys, focus, grid.
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -10,6 +12,7 @@
 #include <QWindow>
 
 #include "tests/ui/window_support.h"
+#include "ui/app_settings.h"
 
 namespace {
 
@@ -177,6 +180,19 @@ TEST_F(FormTest, SettingsAreSavedAtExit) {
     }
     EXPECT_EQ(ReadIni(), c.after) << (c.before ? c.before : "(no file)");
   }
+}
+
+// Off until TIniFile reads a directory as an unreadable file instead of throwing.
+TEST_F(FormTest, DISABLED_SettingsThatCannotBeReadAreNotOverwritten) {
+  // A directory in the file's place: it can be neither read nor replaced.
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(SettingsPath())));
+  {
+    auto form = std::make_unique<TForm1>();
+    EXPECT_EQ(form->PortSpinEdit->value(), 1);
+    form->PortSpinEdit->setValue(4);
+  }
+  EXPECT_TRUE(QFileInfo(QString::fromStdString(SettingsPath())).isDir());
+  QDir().rmdir(QString::fromStdString(SettingsPath()));
 }
 
 // Sends a key press the way the platform delivers it: to the window, which
