@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "log/log.h"
 #include "platform/os_error.h"
 #include "sim/sensor_sim.h"
 #include "tests/ui/window_support.h"
@@ -44,6 +45,15 @@ class OperationsTest : public WindowTest {
     std::vector<int> out;
     for (const auto& frame : sensor->Requests()) out.push_back(frame[0]);
     return out;
+  }
+
+  // Error lines "Таймаут чтения" in the log so far.
+  static size_t LoggedTimeouts() {
+    const std::string log = ReadFile(Log->GetFileName());
+    const std::string line = "[E] Таймаут чтения\r\n";
+    size_t count = 0;
+    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++count;
+    return count;
   }
 
   std::unique_ptr<sim::SensorSim> sensor;
@@ -167,7 +177,7 @@ TEST_F(OperationsTest, ReadBackAttempts) {
     const char* what;
     int ignored;  // requests left unanswered after the restart
     std::string row5;
-    size_t attempts;
+    size_t attempts;  // read-back requests sent
   } cases[] = {
       {"answers from the third attempt", 2, "5", 3},
       {"never answers", 1000, "", 10},
@@ -178,9 +188,14 @@ TEST_F(OperationsTest, ReadBackAttempts) {
     sensor->IgnoreAfterRestart(c.ignored);
     sensor->ClearRequests();
     form->AddrSpinEdit->setValue(5);
+    const size_t timeouts_before = LoggedTimeouts();
     BoxCloser boxes;
     form->StartButton->click();
     EXPECT_TRUE(boxes.boxes.empty()) << c.what;
+    // The dropped failures are in the log: the restart command's and each failed attempt's.
+    const size_t want_timeouts = timeouts_before + 1 + std::min<size_t>(c.ignored, 10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return LoggedTimeouts() == want_timeouts; }, 30000))
+        << c.what << ": " << LoggedTimeouts() - timeouts_before;
     EXPECT_EQ(ValueColumn(*form)[TForm1::kRowNewAddr], c.row5) << c.what;
     EXPECT_EQ(QApplication::overrideCursor(), nullptr) << c.what;
     const std::vector<int> addresses = Addresses();
