@@ -134,6 +134,23 @@ bool ListDir(const std::string& dir, const std::string& prefix, const std::strin
   return true;
 }
 
+bool ReadWholeFile(const std::string& path, std::string& out) {
+  out.clear();
+  FileHandle f = OpenForReading(path);
+  if (!f.Valid()) return false;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = read(f.Get(), buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      out.clear();
+      return false;
+    }
+    if (n == 0) return true;
+    out.append(buf, static_cast<size_t>(n));
+  }
+}
+
 bool AppendToFile(const std::string& path, std::string_view text) {
   FileHandle f = OpenForAppend(path);
   if (!f.Valid()) return false;

@@ -59,6 +59,9 @@ struct DirEntry {
 bool ListDir(const std::string& dir, const std::string& prefix, const std::string& suffix,
              std::vector<DirEntry>& out);
 
+// Reads the whole file into out; false (errno set) when it cannot, a directory included.
+bool ReadWholeFile(const std::string& path, std::string& out);
+
 // Appends text to the file, creating it when missing.
 bool AppendToFile(const std::string& path, std::string_view text);
 

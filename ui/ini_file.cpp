@@ -2,9 +2,6 @@
 
 #include <charconv>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 #include "platform/file.h"
 #include "platform/os_error.h"
@@ -66,10 +63,8 @@ std::optional<T> ParseWhole(std::string_view text) {
 }  // namespace
 
 TIniFile::TIniFile(std::string path) : path_(std::move(path)) {
-  std::ifstream in(path_, std::ios::binary);
-  if (!in) return;
-  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return;
+  std::string content;
+  if (!platform::ReadWholeFile(path_, content)) return;
   loaded_ = true;
   if (content.compare(0, kBom.size(), kBom) == 0) {
     bom_ = true;

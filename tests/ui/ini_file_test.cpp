@@ -39,6 +39,14 @@ TEST_F(IniFileTest, MissingFileReadsDefaults) {
   EXPECT_TRUE(ini.ReadBool("Setup", "UseAddr", true));
 }
 
+TEST_F(IniFileTest, UnreadableFileReadsDefaults) {
+  std::filesystem::create_directories(path_);  // a folder where the file should be
+  TIniFile ini(path_);
+  EXPECT_FALSE(ini.Loaded());
+  EXPECT_EQ(ini.ReadInteger("Setup", "Addr", 3), 3);
+  EXPECT_FALSE(ini.Save());
+}
+
 TEST_F(IniFileTest, IntegerReadingRules) {
   struct Case {
     const char* value;

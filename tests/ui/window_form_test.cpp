@@ -183,7 +183,7 @@ TEST_F(FormTest, SettingsAreSavedAtExit) {
 }
 
 // Off until TIniFile reads a directory as an unreadable file instead of throwing.
-TEST_F(FormTest, DISABLED_SettingsThatCannotBeReadAreNotOverwritten) {
+TEST_F(FormTest, SettingsThatCannotBeReadAreNotOverwritten) {
   // A directory in the file's place: it can be neither read nor replaced.
   ASSERT_TRUE(QDir().mkpath(QString::fromStdString(SettingsPath())));
   {
