@@ -8,6 +8,7 @@
 
 #include "device/modbus.h"
 #include "log/failure.h"
+#include "platform/pty.h"
 #include "sim/sensor_sim.h"
 
 namespace {
@@ -279,6 +280,31 @@ TEST(SensorSimLifetime, StopsDuringALateReply) {
   ASSERT_TRUE(Eventually([&] { return sensor.GetCounters().requests == 1; }));
   sensor.Stop();  // must not wait for the reply
   sensor.Stop();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SensorSimDevice, ServesAnExistingTerminal) {
+  // The test is the bus master on the master end; the sensor opens the slave as a device.
+  platform::Pty line;
+  ASSERT_TRUE(line.Valid());
+  sim::SensorSim sensor(Config());
+  sensor.StartOnDevice(line.SlavePath());
+  EXPECT_EQ(sensor.DevicePath(), line.SlavePath());
+  const Bytes request = WithCrc({0, 3, 0, 24, 0, 1});
+  ASSERT_TRUE(platform::WriteBytes(line.MasterFd(), request.data(), request.size(), 5000));
+  const Bytes expected = WithCrc({0, 3, 2, 0, 5});
+  Bytes reply;
+  uint8_t buffer[64];
+  while (reply.size() < expected.size()) {
+    const int n = platform::ReadWithin(line.MasterFd(), buffer, sizeof buffer, 30000,
+                                       platform::kInvalidEvent);
+    ASSERT_GT(n, 0);
+    reply.insert(reply.end(), buffer, buffer + n);
+  }
+  EXPECT_EQ(reply, expected);
 }
 
 }  // namespace
