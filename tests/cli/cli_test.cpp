@@ -175,6 +175,14 @@ TEST_F(CliTest, PortNamesComeFromTheWindowsSettingsWhichStayUntouched) {
   EXPECT_EQ(ReadFile(ini), settings);
 }
 
+TEST_F(CliTest, LogLimitsComeFromTheWindowsSettings) {
+  std::ofstream(dir_ / "krt-n56-setup.ini", std::ios::binary)
+      << "[Log]\nMaxFileSize=200\nMaxArchives=2\n";
+  for (int run = 0; run < 3; ++run) RunOnSensor({"--addr", "5", "read-l"});
+  EXPECT_TRUE(fs::exists(dir_ / "krt-n56-cli.1.zip"));
+  EXPECT_LT(fs::file_size(dir_ / "krt-n56-cli.log"), 2000u);
+}
+
 TEST_F(CliTest, LogEndsWithABareLineOnEveryPath) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--port", sensor.DevicePath(), "--addr", "5", "read-l"},
