@@ -178,7 +178,12 @@ TEST_F(CliTest, PortNamesComeFromTheWindowsSettingsWhichStayUntouched) {
 TEST_F(CliTest, LogLimitsComeFromTheWindowsSettings) {
   std::ofstream(dir_ / "krt-n56-setup.ini", std::ios::binary)
       << "[Log]\nMaxFileSize=200\nMaxArchives=2\n";
-  for (int run = 0; run < 3; ++run) RunOnSensor({"--addr", "5", "read-l"});
+  // Several rotations per run, the last ones while the log ends at exit.
+  for (int run = 0; run < 3; ++run) {
+    const ChildResult r = RunOnSensor({"--addr", "5", "read-l"});
+    EXPECT_EQ(r.out, "12.500\n");
+    EXPECT_EQ(r.exit_code, 0) << "signal " << r.signal << "\n" << r.err;
+  }
   EXPECT_TRUE(fs::exists(dir_ / "krt-n56-cli.1.zip"));
   EXPECT_LT(fs::file_size(dir_ / "krt-n56-cli.log"), 2000u);
 }
