@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "log/zip_file_sink.h"
 #include "platform/file.h"
 
 namespace {
@@ -36,9 +37,17 @@ class TempFile {
 
 bool WriteArchive(const std::string& source_path, const std::string& entry_name,
                   const std::string& path) {
-  int error = 0;
-  ZipPtr zip(zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error));
-  if (!zip) return false;
+  const platform::FileHandle out = platform::OpenForWriting(path);
+  if (!out.Valid()) return false;
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* sink = CreateFileSink(out.Get(), &error);
+  ZipPtr zip(sink ? zip_open_from_source(sink, ZIP_CREATE | ZIP_TRUNCATE, &error) : nullptr);
+  zip_error_fini(&error);
+  if (!zip) {
+    if (sink) zip_source_free(sink);
+    return false;
+  }
   // The file source reads the log in small blocks while it is compressed.
   zip_source_t* source = zip_source_file(zip.get(), source_path.c_str(), 0, -1);
   if (!source) return false;
@@ -62,10 +71,8 @@ bool PackFile(const std::string& source_path, const std::string& entry_name,
   if (platform::FileExists(archive_path)) return false;
   // Written aside and renamed into place, so a crash never leaves a broken archive.
   TempFile temp(archive_path + ".tmp");
+  // The sink syncs it: on disk before the caller deletes the log.
   if (!WriteArchive(source_path, entry_name, temp.Path())) return false;
-  // On disk before the caller deletes the log.
-  const platform::FileHandle written = platform::OpenForReading(temp.Path());
-  if (!written.Valid() || !platform::SyncData(written.Get())) return false;
   if (!platform::RenameNoReplace(temp.Path(), archive_path)) return false;
   temp.Keep();
   return true;

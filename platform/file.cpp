@@ -44,6 +44,10 @@ FileHandle OpenForReading(const std::string& path) {
   return FileHandle(open(path.c_str(), O_RDONLY | O_CLOEXEC));
 }
 
+FileHandle OpenForWriting(const std::string& path) {
+  return FileHandle(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+}
+
 bool WriteAll(int fd, std::span<const std::string_view> pieces) {
   constexpr size_t kMaxIov = IOV_MAX < 1024 ? IOV_MAX : 1024;
   iovec iov[kMaxIov];
@@ -73,6 +77,21 @@ bool WriteAll(int fd, std::span<const std::string_view> pieces) {
       ++next;
       offset = 0;
     }
+  }
+  return true;
+}
+
+bool WriteAt(int fd, const void* data, size_t size, int64_t offset) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = pwrite(fd, p, size, static_cast<off_t>(offset));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += n;
+    size -= static_cast<size_t>(n);
+    offset += n;
   }
   return true;
 }

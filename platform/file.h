@@ -34,9 +34,13 @@ class FileHandle {
 // Others may read it while it is written.
 FileHandle OpenForAppend(const std::string& path);
 FileHandle OpenForReading(const std::string& path);
+// Creates the file, or empties the one there.
+FileHandle OpenForWriting(const std::string& path);
 
 // Writes every byte of every piece, in order, in as few calls as it can.
 bool WriteAll(int fd, std::span<const std::string_view> pieces);
+// Writes every byte at the given offset, leaving the file position alone.
+bool WriteAt(int fd, const void* data, size_t size, int64_t offset);
 bool SyncData(int fd);
 // How many SyncData calls succeeded in this process (diagnostics and tests).
 uint64_t SyncDataCount();
