@@ -92,7 +92,9 @@ int main() {
     if (Log) Log->SetLevel(llDebug);  // as the window runs it: every frame logged
     const std::vector<double> instant = AgainstInstantPeer();
     Report("instant peer (link only)", instant);
-    sim::SensorSim sensor;
+    sim::SensorConfig config;
+    config.answer_at_once = true;  // the link's floor alone, not the simulator's frame gap
+    sim::SensorSim sensor(config);
     sensor.Start();
     const std::vector<double> ms = TimeReadL(sensor.DevicePath());
     Report("simulated sensor", ms);

@@ -62,6 +62,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       o.help = true;
       continue;
     }
+    if (name == "--answer-at-once") {
+      o.config.answer_at_once = true;
+      continue;
+    }
     if (i + 1 >= args.size()) {
       error = name.rfind("--", 0) == 0 ? "missing value for " + name : "unknown argument " + name;
       return std::nullopt;
@@ -121,6 +125,8 @@ the terminal it serves as its first line; ends on Ctrl+C or SIGTERM.
                            split, late, garbage, function4
   --split-ms MS            pause inside a split reply (default 60)
   --late-ms MS             delay of a late reply (default 300)
+  --answer-at-once         answer a complete request at once, without waiting
+                           for the silence that ends a frame
   --ignore-after-restart N leave the first N requests after a restart unanswered
   --device PATH            serve this serial device instead of a pseudo-terminal
   --link PATH              also make PATH a symbolic link to the served terminal

@@ -104,11 +104,16 @@ class SensorSim::Impl {
       if (n > 0) {
         if (!overflow) frame.insert(frame.end(), buffer, buffer + n);
         if (frame.size() > kMaxFrame) {
-          if (!overflow) Count(&Counters::dropped);
           overflow = true;
           frame.clear();
         }
+        if (!overflow && config_.answer_at_once && CompleteRequest(frame)) {
+          if (!Handle(fd, frame)) return;
+          frame.clear();
+        }
       } else if (n == platform::kReadTimeout) {
+        // Noise counts once the line falls silent, so a request after it is heard.
+        if (overflow) Count(&Counters::dropped);
         if (!overflow && !Handle(fd, frame)) return;
         frame.clear();
         overflow = false;
@@ -116,6 +121,15 @@ class SensorSim::Impl {
         return;  // the line failed; try again at a slow pace until stopped
       }
     }
+  }
+
+  // A read (8 bytes) or a write of registers (9 + byte count) with a valid CRC.
+  static bool CompleteRequest(const Frame& frame) {
+    if (frame.size() < 8) return false;
+    size_t length = 0;
+    if (frame[1] == 3) length = 8;
+    if (frame[1] == 16 && frame.size() >= 7) length = 9 + size_t{frame[6]};
+    return frame.size() == length && CrcValid(frame);
   }
 
   // One frame off the line; false when stopped during a delay.

@@ -19,6 +19,9 @@ struct SensorConfig {
   int restart_ms = 500;            // silence after the restart command
   int split_pause_ms = 60;         // Fault::kSplitReply: pause inside the reply
   int late_ms = 300;               // Fault::kLateReply: delay before the reply
+  // Answer as soon as a request is complete by its length and CRC, as many
+  // devices do, instead of waiting for the silence that ends a frame.
+  bool answer_at_once = false;
 };
 
 // How the sensor misbehaves; applies to every request addressed to it.

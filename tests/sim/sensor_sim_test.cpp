@@ -308,3 +308,35 @@ TEST(SensorSimDevice, ServesAnExistingTerminal) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sensor that answers a complete request without waiting for the frame gap
+// still answers reads and writes exactly as the one that waits.
+TEST(SensorSimAtOnce, AnswersCompleteRequestsAlike) {
+  sim::SensorConfig config = Config();
+  config.answer_at_once = true;
+  sim::SensorSim sensor(config);
+  sensor.Start();
+  TModbus link;
+  link.SetParity(0);
+  link.SetPortName(sensor.DevicePath());
+  link.SetAddress(5);
+  link.Open();
+  double l = 0;
+  link.ReadL(l);
+  EXPECT_EQ(l, 12.5);
+  link.WriteAddr(7);
+  uint8_t address = 0;
+  link.ReadAddr(address);
+  EXPECT_EQ(address, 7);
+  // A request cut short is still ended by the silence, and dropped.
+  const uint64_t dropped = sensor.GetCounters().dropped;
+  const uint8_t half[] = {5, 3, 0, 2};
+  link.Send(half, sizeof half);
+  EXPECT_TRUE(Eventually([&] { return sensor.GetCounters().dropped == dropped + 1; }));
+  link.ReadL(l);
+  EXPECT_EQ(l, 12.5);
+}
+
+}  // namespace
