@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "log/log.h"
+#include "platform/exe_path.h"
 
 class LogCapture {
  public:
-  explicit LogCapture(const std::string& name) : path_(name + ".capture.log") {
+  // The file stays beside the test binary, for a look after a failure.
+  explicit LogCapture(const std::string& name)
+      : path_(platform::ExecutableDir() + name + ".capture.log") {
     std::remove(path_.c_str());
     saved_ = Log;
     log_ = std::make_unique<TLog>(path_);
