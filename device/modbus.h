@@ -89,6 +89,9 @@ class TModbus {
   void RequireReply(const uint8_t* reply, uint32_t length, uint32_t required_length,
                     uint8_t byte_count);
   void WriteCommand(const uint8_t* pdu);
+  // Clears the error record, reads with the 5-byte request and decodes the reply.
+  template <typename T>
+  T ReadRegisters(const uint8_t (&pdu)[5], T (TModbus::*decode)(const uint8_t*, uint32_t));
 
   std::string PortName;
   std::unique_ptr<platform::SerialPort> Handle;  // null while the port is closed

@@ -77,48 +77,37 @@ uint8_t TModbus::DecodeAddr(const uint8_t* reply, uint32_t length) {
   return reply[4];
 }
 
-void TModbus::ReadL(double& l) {
+template <typename T>
+T TModbus::ReadRegisters(const uint8_t (&pdu)[5], T (TModbus::*decode)(const uint8_t*, uint32_t)) {
   ClearError();
   const uint8_t* reply;
   uint32_t length;
-  Request(kReadL, sizeof kReadL, reply, length, ReplyTimeout);
-  l = DecodeFloat(reply, length);
+  Request(pdu, sizeof pdu, reply, length, ReplyTimeout);
+  return (this->*decode)(reply, length);
+}
+
+void TModbus::ReadL(double& l) {
+  l = ReadRegisters(kReadL, &TModbus::DecodeFloat);
   LinkLog(fmt::format("Принято: L={:.3f}", l), llInfo);
 }
 
 void TModbus::ReadT(double& t) {
-  ClearError();
-  const uint8_t* reply;
-  uint32_t length;
-  Request(kReadT, sizeof kReadT, reply, length, ReplyTimeout);
-  t = DecodeFloat(reply, length);
+  t = ReadRegisters(kReadT, &TModbus::DecodeFloat);
   LinkLog(fmt::format("Принято: T={:.1f}", t), llInfo);
 }
 
 void TModbus::ReadVer(uint16_t& version) {
-  ClearError();
-  const uint8_t* reply;
-  uint32_t length;
-  Request(kReadVer, sizeof kReadVer, reply, length, ReplyTimeout);
-  version = DecodeVer(reply, length);
+  version = ReadRegisters(kReadVer, &TModbus::DecodeVer);
   LinkLog(fmt::format("Принято: Ver={}.{}", version >> 8, version & 0xFF), llInfo);
 }
 
 void TModbus::ReadSN(int32_t& serial_number) {
-  ClearError();
-  const uint8_t* reply;
-  uint32_t length;
-  Request(kReadSN, sizeof kReadSN, reply, length, ReplyTimeout);
-  serial_number = DecodeSN(reply, length);
+  serial_number = ReadRegisters(kReadSN, &TModbus::DecodeSN);
   LinkLog(fmt::format("Принято: SN={}", serial_number), llInfo);
 }
 
 void TModbus::ReadAddr(uint8_t& address) {
-  ClearError();
-  const uint8_t* reply;
-  uint32_t length;
-  Request(kReadAddr, sizeof kReadAddr, reply, length, ReplyTimeout);
-  address = DecodeAddr(reply, length);
+  address = ReadRegisters(kReadAddr, &TModbus::DecodeAddr);
   LinkLog(fmt::format("Принято: Addr={}", address), llInfo);
 }
 
