@@ -9,6 +9,7 @@
 #include "device/modbus.h"
 #include "log/failure.h"
 #include "platform/os_error.h"
+#include "tests/device/failure_of.h"
 #include "tests/device/log_capture.h"
 #include "tests/device/pty_peer.h"
 
@@ -31,15 +32,6 @@ PtyPeer::Script Always(Bytes reply) {
 
 PtyPeer::Script Silent() {
   return [](const Bytes&) { return std::vector<ReplyPart>{}; };
-}
-
-std::string FailureOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  return "(no failure)";
 }
 
 double MsSince(Clock::time_point start) {

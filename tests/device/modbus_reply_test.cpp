@@ -7,19 +7,11 @@
 #include "device/modbus.h"
 #include "device/port_map.h"
 #include "log/failure.h"
+#include "tests/device/failure_of.h"
 #include "tests/device/log_capture.h"
 #include "tests/device/pty_peer.h"
 
 namespace {
-
-std::string FailureOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  return "(no failure)";
-}
 
 Bytes WithCrc(Bytes frame) {
   const uint16_t crc = TModbus::Crc16(frame.data(), static_cast<int32_t>(frame.size()));

@@ -1,8 +1,8 @@
 // The link against a Modbus RTU slave we did not write: pymodbus on a
 // pseudo-terminal, run by the system's Python as a child process.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>

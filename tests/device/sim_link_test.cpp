@@ -9,17 +9,9 @@
 #include "device/modbus.h"
 #include "log/failure.h"
 #include "sim/sensor_sim.h"
+#include "tests/device/failure_of.h"
 
 namespace {
-
-std::string FailureOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  return "(no failure)";
-}
 
 class SimLinkTest : public ::testing::Test {
  protected:

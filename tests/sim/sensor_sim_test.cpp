@@ -10,6 +10,7 @@
 #include "log/failure.h"
 #include "platform/pty.h"
 #include "sim/sensor_sim.h"
+#include "tests/device/failure_of.h"
 
 namespace {
 
@@ -20,15 +21,6 @@ Bytes WithCrc(Bytes frame) {
   frame.push_back(crc & 0xFF);
   frame.push_back(crc >> 8);
   return frame;
-}
-
-std::string FailureOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  return "";
 }
 
 // Polls a condition that the sensor's thread makes true; a hang guard only.
@@ -52,15 +44,18 @@ sim::SensorConfig Config() {
   return c;
 }
 
+// Starts the sensor and opens the link on it at the sensor's address 5.
+void StartAndOpen(sim::SensorSim& sensor, TModbus& link) {
+  sensor.Start();
+  link.SetParity(0);
+  link.SetPortName(sensor.DevicePath());
+  link.SetAddress(5);
+  link.Open();
+}
+
 class SensorSimTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    sensor.Start();
-    link.SetParity(0);
-    link.SetPortName(sensor.DevicePath());
-    link.SetAddress(5);
-    link.Open();
-  }
+  void SetUp() override { StartAndOpen(sensor, link); }
 
   // One raw frame out, the raw reply back (empty when the sensor stays silent).
   Bytes Exchange(const Bytes& request) {
@@ -188,17 +183,17 @@ TEST_F(SensorSimTest, HearsNothingWhileRestartingThenIgnoresAsTold) {
   link.Open();
   EXPECT_EQ(FailureOf([&] { link.Reboot(); }), "Таймаут чтения");
   ASSERT_TRUE(Eventually([&] { return !quick.Restarting(); }));
-  for (const char* expected : {"Таймаут чтения", "Таймаут чтения", ""})
+  for (const char* expected : {"Таймаут чтения", "Таймаут чтения", kNoFailure})
     EXPECT_EQ(FailureOf([&] { link.ReadAddr(addr); }), expected);
 }
 
 TEST_F(SensorSimTest, FaultsBreakRepliesAsTheLinkSeesThem) {
   struct Case {
     sim::Fault fault;
-    const char* failure;  // empty: ReadL succeeds
+    const char* failure;  // kNoFailure: ReadL succeeds
   };
   const Case cases[] = {
-      {sim::Fault::kNone, ""},
+      {sim::Fault::kNone, kNoFailure},
       {sim::Fault::kSilent, "Таймаут чтения"},
       {sim::Fault::kException, "Ошибка данных"},
       {sim::Fault::kBadCrc, "Ошибка CRC"},
@@ -206,7 +201,7 @@ TEST_F(SensorSimTest, FaultsBreakRepliesAsTheLinkSeesThem) {
       {sim::Fault::kSplitReply, "Ошибка пакета"},
       {sim::Fault::kLateReply, "Таймаут чтения"},
       {sim::Fault::kGarbage, "Неверный адрес"},
-      {sim::Fault::kFunction4, ""},
+      {sim::Fault::kFunction4, kNoFailure},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.fault));
@@ -221,7 +216,7 @@ TEST_F(SensorSimTest, FaultsBreakRepliesAsTheLinkSeesThem) {
     m.Open();
     double l = 0;
     EXPECT_EQ(FailureOf([&] { m.ReadL(l); }), c.failure);
-    if (!*c.failure) {
+    if (std::string(c.failure) == kNoFailure) {
       EXPECT_EQ(l, 12.5);
     }
   }
@@ -317,12 +312,8 @@ TEST(SensorSimAtOnce, AnswersCompleteRequestsAlike) {
   sim::SensorConfig config = Config();
   config.answer_at_once = true;
   sim::SensorSim sensor(config);
-  sensor.Start();
   TModbus link;
-  link.SetParity(0);
-  link.SetPortName(sensor.DevicePath());
-  link.SetAddress(5);
-  link.Open();
+  StartAndOpen(sensor, link);
   double l = 0;
   link.ReadL(l);
   EXPECT_EQ(l, 12.5);
