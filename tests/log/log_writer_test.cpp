@@ -105,6 +105,13 @@ TEST_F(FatalLog, QueueOfAnEndedWriterIsBounded) {
   EXPECT_EQ(log.DroppedLines(), extra);
 }
 
+TEST(LogWriterAlone, WithoutAnOwnerEndsAtOnceAndOpensNothing) {
+  TLogThread writer(nullptr);
+  while (!writer.Ended()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  writer.Add("kept in the queue, never written\r\n", true);
+  EXPECT_EQ(writer.Dropped(), 0u);
+}
+
 TEST(LogQueue, FirstInFirstOut) {
   TLogListL queue;
   queue.Add("a", false);
