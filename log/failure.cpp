@@ -1,5 +1,8 @@
 #include "log/failure.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "log/log.h"
 #include "platform/os_error.h"
 
@@ -19,7 +22,8 @@ bool StopRequested(platform::EventHandle event) {
 
 void WaitOrStop(int32_t seconds, platform::EventHandle event) {
   if (seconds <= 0) return;
-  const int ms = static_cast<int>(static_cast<int64_t>(seconds) * 1000);
+  // Computed wide and capped, so a huge count never wraps into "wait forever".
+  const int ms = static_cast<int>(std::min<int64_t>(int64_t{seconds} * 1000, INT32_MAX));
   if (event == platform::kInvalidEvent) {
     platform::SleepMs(ms);
     return;
