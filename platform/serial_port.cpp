@@ -77,6 +77,17 @@ Wake WaitPort(int fd, short events, EventHandle stop, int64_t deadline_ns, short
   }
 }
 
+// Whether a transfer that moved nothing should wait again. A hang-up that the
+// poll reported becomes EIO instead, so the caller fails rather than spins.
+bool WouldBlock(ssize_t n, short revents) {
+  if (n >= 0 || (errno != EAGAIN && errno != EINTR)) return false;
+  if (revents & (POLLHUP | POLLERR)) {
+    errno = EIO;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::unique_ptr<SerialPort> SerialPort::Open(const std::string& path) {
@@ -180,15 +191,8 @@ SerialPort::Result SerialPort::Write(const uint8_t* data, size_t count, EventHan
       case Wake::kPort:
         break;
     }
-    // On POLLHUP or POLLERR the write itself tells the reason.
     const ssize_t n = write(fd_, data + done, count - done);
-    if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-      if (revents & (POLLHUP | POLLERR)) {
-        errno = EIO;
-        return Result::kFailed;
-      }
-      continue;
-    }
+    if (WouldBlock(n, revents)) continue;
     if (n < 0) return Result::kFailed;
     done += static_cast<size_t>(n);
     if (done == count) return Result::kDone;
@@ -220,13 +224,7 @@ SerialPort::Result SerialPort::Read(uint8_t* buffer, size_t size, size_t& count,
         break;
     }
     const ssize_t n = read(fd_, buffer + got, size - got);
-    if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-      if (revents & (POLLHUP | POLLERR)) {
-        errno = EIO;
-        return Result::kFailed;
-      }
-      continue;
-    }
+    if (WouldBlock(n, revents)) continue;
     if (n < 0) return Result::kFailed;
     if (n == 0) {  // end of file: the other end hung up
       errno = EIO;
