@@ -41,9 +41,8 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  sim::SensorSim sensor(options->config);
-  sensor.SetFault(options->fault);
-  sensor.IgnoreAfterRestart(options->ignore_after_restart);
+  sim::SensorSim sensor(sim::SensorsOnLine(*options));
+  sensor.StartLine(sim::LineOf(*options));
   try {
     if (options->device.empty())
       sensor.Start();

@@ -72,8 +72,13 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     }
     const std::string& v = args[++i];
     bool ok = true;
-    if (name == "--addr")
+    if (name == "--addr") {
       ok = ParseInRange<uint8_t>(v, 1, 255, o.config.address);
+      o.addresses.push_back(o.config.address);
+    } else if (name == "--line")
+      ok = ParseInRange(v, 1, 1000000, o.line);
+    else if (name == "--plug-ms")
+      ok = ParseInRange(v, 0, kMaxMs, o.plug_ms);
     else if (name == "--l")
       ok = ParseNumber(v, o.config.displacement);
     else if (name == "--t")
@@ -90,7 +95,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     else if (name == "--late-ms")
       ok = ParseInRange(v, 0, kMaxMs, o.config.late_ms);
     else if (name == "--ignore-after-restart")
-      ok = ParseInRange(v, 0, 1000000, o.ignore_after_restart);
+      ok = ParseInRange(v, 0, 1000000, o.config.ignore_after_restart);
     else if (name == "--device")
       o.device = v;
     else if (name == "--link")
@@ -98,7 +103,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     else if (name == "--fault") {
       auto it = FaultNames().find(v);
       ok = it != FaultNames().end();
-      if (ok) o.fault = it->second;
+      if (ok) o.config.fault = it->second;
     } else {
       error = "unknown option " + name;
       return std::nullopt;
@@ -108,14 +113,45 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       return std::nullopt;
     }
   }
+  if (o.line > 0 && o.addresses.size() > 1) {
+    error = "--line takes at most one --addr: the address each fresh sensor comes with";
+    return std::nullopt;
+  }
+  if (!o.addresses.empty()) o.config.address = o.addresses.front();
   return o;
+}
+
+std::vector<SensorConfig> SensorsOnLine(const Options& options) {
+  if (options.line > 0) return {};
+  if (options.addresses.empty()) return {options.config};
+  std::vector<SensorConfig> sensors;
+  for (size_t k = 0; k < options.addresses.size(); ++k) {
+    sensors.push_back(NthSensor(options.config, static_cast<int>(k)));
+    sensors.back().address = options.addresses[k];
+  }
+  return sensors;
+}
+
+LinePlan LineOf(const Options& options) {
+  LinePlan plan;
+  plan.count = options.line;
+  plan.first = options.config;
+  plan.plug_ms = options.plug_ms;
+  return plan;
 }
 
 std::string Usage() {
   return R"(Usage: krt-n56-sim [options]
 A simulated KRT-N56 sensor, a Modbus RTU slave at 9600 8N1. Prints the path of
 the terminal it serves as its first line; ends on Ctrl+C or SIGTERM.
-  --addr N                 bus address, 1..255 (default 1); 0 is answered too
+  --addr N                 bus address, 1..255 (default 1); 0 is answered too.
+                           Repeat it for more sensors on the line: the k-th
+                           (from 0) gets serial number --sn + k and
+                           displacement --l + k
+  --line N                 a production line: N fresh sensors at --addr, one
+                           at a time; each leaves once it answered at a new
+                           address, the next comes --plug-ms later
+  --plug-ms MS             from one line sensor leaving to the next (default 500)
   --l MM                   displacement (default 12.5)
   --t C                    temperature (default 21)
   --ver MAJOR.MINOR|WORD   firmware version (default 1.2)

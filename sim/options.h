@@ -10,9 +10,10 @@
 namespace sim {
 
 struct Options {
-  SensorConfig config;
-  Fault fault = Fault::kNone;
-  int ignore_after_restart = 0;
+  SensorConfig config;             // the first sensor; the others are made like it
+  std::vector<uint8_t> addresses;  // one sensor per --addr; none: one at config.address
+  int line = 0;                    // --line N: N fresh sensors one after another
+  int plug_ms = 500;
   std::string device;  // serve this terminal instead of a pseudo-terminal
   std::string link;    // a symbolic link to the served terminal
   bool help = false;
@@ -21,5 +22,10 @@ struct Options {
 // nullopt with error set when the command line is not valid.
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
 std::string Usage();
+
+// The sensors on the line from the start: the k-th --addr gets NthSensor(config, k).
+std::vector<SensorConfig> SensorsOnLine(const Options& options);
+// What --line asks for; count 0 without it.
+LinePlan LineOf(const Options& options);
 
 }  // namespace sim

@@ -1,5 +1,6 @@
 #include "sim/sensor_sim.h"
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -13,8 +14,6 @@
 namespace sim {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // 3.5 characters at 9600 bit/s end a frame; the same rule holds on a pseudo-terminal.
 constexpr int kFrameGapMs = 4;
@@ -32,13 +31,9 @@ void ReplaceCrc(Frame& frame) {
 
 class SensorSim::Impl {
  public:
-  explicit Impl(const SensorConfig& config) : config_(config), active_(config.address) {
-    regs_.displacement = config.displacement;
-    regs_.temperature = config.temperature;
-    regs_.version = config.version;
-    regs_.serial_number = config.serial_number;
-    regs_.address = config.address;
-    regs_.stored_address = config.address;
+  explicit Impl(const std::vector<SensorConfig>& sensors)
+      : answer_at_once_(!sensors.empty() && sensors.front().answer_at_once) {
+    for (const SensorConfig& c : sensors) bus_.Plug(c);
   }
   ~Impl() { Stop(); }
 
@@ -62,36 +57,31 @@ class SensorSim::Impl {
   template <typename F>
   auto Locked(F&& f) {
     std::lock_guard<std::mutex> lock(mu_);
-    Settle();
+    bus_.Settle(Clock::now());
     return f();
   }
 
-  SensorConfig config_;
-  Fault fault_ = Fault::kNone;
-  Registers regs_;
-  uint8_t active_;  // the address it answers besides 0
-  Clock::time_point back_at_{};
-  bool restarting_ = false;
-  int ignore_after_restart_ = 0;
-  int ignore_left_ = 0;
-  Counters counters_;
-  std::vector<Frame> requests_;
+  // f on the first sensor; fallback when the line is empty.
+  template <typename F, typename R>
+  R OnFirst(F&& f, R fallback) {
+    return Locked([&]() -> R {
+      Bus::Sensor* s = bus_.First();
+      if (!s) return fallback;
+      return f(*s);
+    });
+  }
+  template <typename F>
+  void OnFirst(F&& f) {
+    Locked([&] {
+      if (Bus::Sensor* s = bus_.First()) f(*s);
+    });
+  }
+
+  Bus bus_;
+  // A property of the line, taken from the first sensor it was made with.
+  std::atomic<bool> answer_at_once_;
 
  private:
-  void Count(uint64_t Counters::*counter) {
-    std::lock_guard<std::mutex> lock(mu_);
-    ++(counters_.*counter);
-  }
-
-  // Ends a restart whose silence is over.
-  void Settle() {
-    if (restarting_ && Clock::now() >= back_at_) {
-      restarting_ = false;
-      active_ = regs_.stored_address;
-      ignore_left_ = ignore_after_restart_;
-    }
-  }
-
   void Loop(int fd) {
     Frame frame;
     bool overflow = false;
@@ -107,13 +97,13 @@ class SensorSim::Impl {
           overflow = true;
           frame.clear();
         }
-        if (!overflow && config_.answer_at_once && CompleteRequest(frame)) {
+        if (!overflow && answer_at_once_ && CompleteRequest(frame)) {
           if (!Handle(fd, frame)) return;
           frame.clear();
         }
       } else if (n == platform::kReadTimeout) {
         // Noise counts once the line falls silent, so a request after it is heard.
-        if (overflow) Count(&Counters::dropped);
+        if (overflow) Locked([&] { bus_.Hear({}, Clock::now()); });
         if (!overflow && !Handle(fd, frame)) return;
         frame.clear();
         overflow = false;
@@ -134,46 +124,18 @@ class SensorSim::Impl {
 
   // One frame off the line; false when stopped during a delay.
   bool Handle(int fd, const Frame& request) {
-    Frame reply;
-    Fault fault;
-    SensorConfig delays;
+    std::optional<Answer> answer;
     {
       std::lock_guard<std::mutex> lock(mu_);
-      Settle();
-      if (restarting_) return true;  // switched off: hears nothing
-      if (!CrcValid(request)) {
-        ++counters_.dropped;
-        return true;
-      }
-      ++counters_.frames;
-      requests_.push_back(request);
-      if (request[0] != active_ && request[0] != 0) return true;
-      ++counters_.requests;
-      if (ignore_left_ > 0) {
-        --ignore_left_;
-        return true;
-      }
-      fault = fault_;
-      delays = config_;
-      if (fault == Fault::kException) {
-        reply = ExceptionReply(request[0], request[1], kDeviceFailure);
-      } else {
-        Outcome out = Execute(regs_, request);
-        if (out.restart) {
-          ++counters_.restarts;
-          restarting_ = true;
-          back_at_ = Clock::now() + std::chrono::milliseconds(config_.restart_ms);
-          return true;
-        }
-        reply = std::move(*out.reply);
-      }
+      answer = bus_.Hear(request, Clock::now());
     }
-    return Send(fd, std::move(reply), fault, delays);
+    return !answer || Send(fd, std::move(*answer));
   }
 
-  bool Send(int fd, Frame reply, Fault fault, const SensorConfig& delays) {
+  bool Send(int fd, Answer answer) {
+    Frame& reply = answer.bytes;
     size_t split = reply.size();
-    switch (fault) {
+    switch (answer.fault) {
       case Fault::kSilent:
         return true;
       case Fault::kBadCrc:
@@ -196,7 +158,7 @@ class SensorSim::Impl {
         split = reply.size() / 2;
         break;
       case Fault::kLateReply:
-        if (platform::WaitHandle(stop_.Handle(), delays.late_ms) == 0) return false;
+        if (platform::WaitHandle(stop_.Handle(), answer.late_ms) == 0) return false;
         break;
       case Fault::kNone:
       case Fault::kException:
@@ -204,11 +166,12 @@ class SensorSim::Impl {
     }
     if (!platform::WriteBytes(fd, reply.data(), split, kWriteLimitMs)) return true;
     if (split < reply.size()) {
-      if (platform::WaitHandle(stop_.Handle(), delays.split_pause_ms) == 0) return false;
+      if (platform::WaitHandle(stop_.Handle(), answer.split_pause_ms) == 0) return false;
       if (!platform::WriteBytes(fd, reply.data() + split, reply.size() - split, kWriteLimitMs))
         return true;
     }
-    Count(&Counters::replies);
+    std::lock_guard<std::mutex> lock(mu_);
+    bus_.CountReply(answer.senders);
     return true;
   }
 
@@ -219,7 +182,11 @@ class SensorSim::Impl {
   std::thread thread_;
 };
 
-SensorSim::SensorSim(SensorConfig config) : impl_(std::make_unique<Impl>(config)) {}
+SensorSim::SensorSim(SensorConfig config)
+    : impl_(std::make_unique<Impl>(std::vector<SensorConfig>{config})) {}
+
+SensorSim::SensorSim(const std::vector<SensorConfig>& sensors)
+    : impl_(std::make_unique<Impl>(sensors)) {}
 
 SensorSim::~SensorSim() = default;
 
@@ -244,53 +211,70 @@ void SensorSim::Stop() {
 }
 
 void SensorSim::SetDisplacement(float value) {
-  impl_->Locked([&] { impl_->regs_.displacement = value; });
+  impl_->OnFirst([&](Bus::Sensor& s) { s.regs.displacement = value; });
 }
 void SensorSim::SetTemperature(float value) {
-  impl_->Locked([&] { impl_->regs_.temperature = value; });
+  impl_->OnFirst([&](Bus::Sensor& s) { s.regs.temperature = value; });
 }
 void SensorSim::SetVersion(uint16_t value) {
-  impl_->Locked([&] { impl_->regs_.version = value; });
+  impl_->OnFirst([&](Bus::Sensor& s) { s.regs.version = value; });
 }
 void SensorSim::SetSerialNumber(int32_t value) {
-  impl_->Locked([&] { impl_->regs_.serial_number = value; });
+  impl_->OnFirst([&](Bus::Sensor& s) { s.regs.serial_number = value; });
 }
 void SensorSim::SetRestartMs(int ms) {
-  impl_->Locked([&] { impl_->config_.restart_ms = ms; });
+  impl_->OnFirst([&](Bus::Sensor& s) { s.config.restart_ms = ms; });
 }
 void SensorSim::SetFault(Fault fault) {
-  impl_->Locked([&] { impl_->fault_ = fault; });
+  impl_->OnFirst([&](Bus::Sensor& s) { s.config.fault = fault; });
 }
 void SensorSim::SetSplitPauseMs(int ms) {
-  impl_->Locked([&] { impl_->config_.split_pause_ms = ms; });
+  impl_->OnFirst([&](Bus::Sensor& s) { s.config.split_pause_ms = ms; });
 }
 void SensorSim::SetLateMs(int ms) {
-  impl_->Locked([&] { impl_->config_.late_ms = ms; });
+  impl_->OnFirst([&](Bus::Sensor& s) { s.config.late_ms = ms; });
 }
 void SensorSim::IgnoreAfterRestart(int n) {
-  impl_->Locked([&] { impl_->ignore_after_restart_ = n; });
+  impl_->OnFirst([&](Bus::Sensor& s) { s.config.ignore_after_restart = n; });
 }
 void SensorSim::IgnoreNext(int n) {
-  impl_->Locked([&] { impl_->ignore_left_ = n; });
+  impl_->OnFirst([&](Bus::Sensor& s) { s.ignore_left = n; });
 }
 
 uint8_t SensorSim::Address() const {
-  return impl_->Locked([&] { return impl_->active_; });
+  return impl_->OnFirst([](Bus::Sensor& s) { return s.active; }, uint8_t{0});
 }
 uint8_t SensorSim::PendingAddress() const {
-  return impl_->Locked([&] { return impl_->regs_.address; });
+  return impl_->OnFirst([](Bus::Sensor& s) { return s.regs.address; }, uint8_t{0});
 }
 bool SensorSim::Restarting() const {
-  return impl_->Locked([&] { return impl_->restarting_; });
+  return impl_->OnFirst([](Bus::Sensor& s) { return s.restarting; }, false);
 }
 Counters SensorSim::GetCounters() const {
-  return impl_->Locked([&] { return impl_->counters_; });
+  return impl_->OnFirst([](Bus::Sensor& s) { return s.counters; }, Counters{});
 }
 std::vector<std::vector<uint8_t>> SensorSim::Requests() const {
-  return impl_->Locked([&] { return impl_->requests_; });
+  return impl_->OnFirst([](Bus::Sensor& s) { return s.requests; }, std::vector<Frame>{});
 }
 void SensorSim::ClearRequests() {
-  impl_->Locked([&] { impl_->requests_.clear(); });
+  impl_->OnFirst([](Bus::Sensor& s) { s.requests.clear(); });
+}
+
+void SensorSim::Plug(const SensorConfig& config) {
+  impl_->Locked([&] { impl_->bus_.Plug(config); });
+}
+bool SensorSim::Unplug(uint8_t address) {
+  return impl_->Locked([&] { return impl_->bus_.Unplug(address, Clock::now()); });
+}
+void SensorSim::StartLine(const LinePlan& plan) {
+  impl_->Locked([&] {
+    if (plan.count > 0 && impl_->bus_.States().empty())
+      impl_->answer_at_once_ = plan.first.answer_at_once;
+    impl_->bus_.StartLine(plan, Clock::now());
+  });
+}
+std::vector<SensorState> SensorSim::Sensors() const {
+  return impl_->Locked([&] { return impl_->bus_.States(); });
 }
 
 }  // namespace sim

@@ -1,53 +1,24 @@
 #pragma once
 // A simulated KRT-N56 sensor: a Modbus RTU slave on its own thread, serving a
 // pseudo-terminal of its own (or a real line) with the sensor's register map.
-// For tests, the demo mode and users without hardware.
+// For tests, the demo mode and users without hardware. The line may carry
+// several sensors; the one-sensor calls below act on the first of them.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "sim/bus.h"
+#include "sim/sensor_config.h"
+
 namespace sim {
-
-struct SensorConfig {
-  uint8_t address = 1;             // the stored bus address
-  float displacement = 12.5f;      // registers 2-3, mm
-  float temperature = 21.0f;       // registers 4-5, °C
-  uint16_t version = 0x0102;       // register 20: major in the high byte
-  int32_t serial_number = 123456;  // registers 22-23
-  int restart_ms = 500;            // silence after the restart command
-  int split_pause_ms = 60;         // Fault::kSplitReply: pause inside the reply
-  int late_ms = 300;               // Fault::kLateReply: delay before the reply
-  // Answer as soon as a request is complete by its length and CRC, as many
-  // devices do, instead of waiting for the silence that ends a frame.
-  bool answer_at_once = false;
-};
-
-// How the sensor misbehaves; applies to every request addressed to it.
-enum class Fault {
-  kNone,
-  kSilent,        // never answers
-  kException,     // answers every request with exception 04 (device failure)
-  kBadCrc,        // a reply with its CRC spoiled
-  kWrongAddress,  // a reply from another address
-  kSplitReply,    // the reply in two parts with split_pause_ms between them
-  kLateReply,     // the reply after late_ms
-  kGarbage,       // bytes that are no frame
-  kFunction4,     // read replies carry function code 4
-};
-
-struct Counters {
-  uint64_t frames = 0;    // frames with a valid CRC, any address
-  uint64_t requests = 0;  // of those, addressed to this sensor (own address or 0)
-  uint64_t replies = 0;   // replies sent
-  uint64_t dropped = 0;   // noise: a bad CRC, too short, or longer than any frame
-  uint64_t restarts = 0;  // restart commands carried out
-};
 
 class SensorSim {
  public:
   explicit SensorSim(SensorConfig config = {});
+  // Several sensors on one line, each with its own values and address.
+  explicit SensorSim(const std::vector<SensorConfig>& sensors);
   // Stops the thread; the pseudo-terminal goes with it.
   ~SensorSim();
   SensorSim(const SensorSim&) = delete;
@@ -78,7 +49,8 @@ class SensorSim {
   // Leaves the next n requests unanswered, from now on.
   void IgnoreNext(int n);
 
-  // The address it answers now (besides 0), and the one written but not yet in force.
+  // The address it answers now (besides 0), and the one written but not yet in
+  // force; 0 when no sensor is plugged in.
   uint8_t Address() const;
   uint8_t PendingAddress() const;
   // True from the restart command until the sensor is back.
@@ -87,6 +59,16 @@ class SensorSim {
   // Every frame with a valid CRC it has seen, addressed to it or not.
   std::vector<std::vector<uint8_t>> Requests() const;
   void ClearRequests();
+
+  // The line: safe from any thread, also while it runs.
+  // Plugs in one more sensor, answering at config.address from now on.
+  void Plug(const SensorConfig& config);
+  // Unplugs the first sensor answering at address; false when there is none.
+  bool Unplug(uint8_t address);
+  // Presents plan.count fresh sensors one after another (see LinePlan).
+  void StartLine(const LinePlan& plan);
+  // Every sensor on the line now, the first plugged in first.
+  std::vector<SensorState> Sensors() const;
 
  private:
   class Impl;

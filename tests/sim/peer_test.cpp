@@ -8,6 +8,7 @@
 
 #include "device/modbus.h"
 #include "sim/sensor_sim.h"
+#include "tests/device/failure_of.h"
 #include "tests/sim/child_process.h"
 
 namespace {
@@ -82,10 +83,61 @@ TEST(SimProgram, ServesItsTerminalWithItsOptionsAndEndsOnSignal) {
   }
 }
 
+// The serial number at address, or the failure's text.
+std::string SnAt(TModbus& m, uint8_t address) {
+  m.SetAddress(address);
+  int32_t sn = 0;
+  const std::string failure = FailureOf([&] { m.ReadSN(sn); });
+  return failure == kNoFailure ? std::to_string(sn) : failure;
+}
+
+// Opens the line of a running simulator.
+void OpenOn(ChildProcess& sim, TModbus& m) {
+  const std::string path = sim.ReadLine();
+  ASSERT_TRUE(path.starts_with("/dev/")) << path;
+  m.SetParity(0);
+  m.SetPortName(path);
+  m.Open();
+}
+
+TEST(SimProgram, AnswersEachAddressAsItsOwnSensor) {
+  ChildProcess sim({KRT_SIM_PATH, "--addr", "3", "--addr", "7", "--sn", "100"});
+  TModbus m;
+  OpenOn(sim, m);
+  EXPECT_EQ(SnAt(m, 3), "100");
+  EXPECT_EQ(SnAt(m, 7), "101");
+  EXPECT_EQ(SnAt(m, 5), "Таймаут чтения");
+  const std::string collided = SnAt(m, 0);
+  EXPECT_NE(collided, "Таймаут чтения");  // garbage on the line, not silence
+  EXPECT_EQ(collided.find_first_not_of("0123456789"), 0u) << collided;
+}
+
+TEST(SimProgram, PresentsFreshSensorsOneAfterAnother) {
+  ChildProcess sim(
+      {KRT_SIM_PATH, "--line", "2", "--sn", "500", "--restart-ms", "0", "--plug-ms", "0"});
+  TModbus m;
+  OpenOn(sim, m);
+  for (uint8_t k = 0; k < 2; ++k) {
+    SCOPED_TRACE(int{k});
+    const uint8_t target = static_cast<uint8_t>(20 + k);
+    EXPECT_EQ(SnAt(m, 0), std::to_string(500 + k));
+    m.SetAddress(0);
+    m.WriteAddr(target);
+    m.SaveSettings();
+    EXPECT_EQ(FailureOf([&] { m.Reboot(); }), "Таймаут чтения");
+    EXPECT_EQ(SnAt(m, target), std::to_string(500 + k));
+    EXPECT_EQ(SnAt(m, target), "Таймаут чтения");  // unplugged once read back
+  }
+  EXPECT_EQ(SnAt(m, 0), "Таймаут чтения");
+}
+
 TEST(SimProgram, RefusesABadCommandLine) {
   const std::vector<std::vector<std::string>> cases = {
-      {"--addr", "0"},    {"--addr", "256"}, {"--l", "abc"},         {"--fault", "sometimes"},
-      {"--ver", "1.300"}, {"--bogus", "1"},  {"--restart-ms", "-1"}, {"--addr"},
+      {"--addr", "0"},        {"--addr", "256"},
+      {"--l", "abc"},         {"--fault", "sometimes"},
+      {"--ver", "1.300"},     {"--bogus", "1"},
+      {"--restart-ms", "-1"}, {"--addr"},
+      {"--line", "0"},        {"--line", "2", "--addr", "3", "--addr", "4"},
   };
   for (const auto& args : cases) {
     std::vector<std::string> argv = {KRT_SIM_PATH};

@@ -1,0 +1,50 @@
+#pragma once
+// What makes one simulated sensor: its values, its timing and how it misbehaves.
+
+#include <cstdint>
+
+namespace sim {
+
+// How the sensor misbehaves; applies to every request addressed to it.
+enum class Fault {
+  kNone,
+  kSilent,        // never answers
+  kException,     // answers every request with exception 04 (device failure)
+  kBadCrc,        // a reply with its CRC spoiled
+  kWrongAddress,  // a reply from another address
+  kSplitReply,    // the reply in two parts with split_pause_ms between them
+  kLateReply,     // the reply after late_ms
+  kGarbage,       // bytes that are no frame
+  kFunction4,     // read replies carry function code 4
+};
+
+struct SensorConfig {
+  uint8_t address = 1;             // the stored bus address
+  float displacement = 12.5f;      // registers 2-3, mm
+  float temperature = 21.0f;       // registers 4-5, °C
+  uint16_t version = 0x0102;       // register 20: major in the high byte
+  int32_t serial_number = 123456;  // registers 22-23
+  int restart_ms = 500;            // silence after the restart command
+  int split_pause_ms = 60;         // Fault::kSplitReply: pause inside the reply
+  int late_ms = 300;               // Fault::kLateReply: delay before the reply
+  // Answer as soon as a request is complete by its length and CRC, as many
+  // devices do, instead of waiting for the silence that ends a frame. A
+  // property of the whole line: the first sensor's setting holds.
+  bool answer_at_once = false;
+  Fault fault = Fault::kNone;
+  int ignore_after_restart = 0;  // requests left unanswered after each restart
+};
+
+// The k-th sensor of a batch made like first (k = 0 is first itself): its own
+// serial number and displacement, so a master can tell them apart.
+SensorConfig NthSensor(SensorConfig first, int k);
+
+struct Counters {
+  uint64_t frames = 0;    // frames with a valid CRC, any address
+  uint64_t requests = 0;  // of those, addressed to this sensor (own address or 0)
+  uint64_t replies = 0;   // replies sent
+  uint64_t dropped = 0;   // noise: a bad CRC, too short, or longer than any frame
+  uint64_t restarts = 0;  // restart commands carried out
+};
+
+}  // namespace sim
