@@ -1,0 +1,47 @@
+#pragma once
+// The serial ports this machine has and what stands behind a device path, so
+// that a technician sees which device a port name means before a time-out
+// says it was the wrong one.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct SerialPortInfo {
+  std::string device;       // "/dev/ttyUSB0"
+  std::string by_id;        // a stable name ("/dev/serial/by-id/usb-…"), empty when none
+  std::string driver;       // "ftdi_sio", "cdc_acm", "serial8250", …
+  std::string description;  // the adapter's maker and product, else the driver
+  std::string usb_vendor;   // "0403"; the three USB fields are empty for other ports
+  std::string usb_product;  // "6001"
+  std::string usb_serial;   // the adapter's own serial number, when it has one
+  bool real_uart = false;   // hardware stands behind it (always so for USB adapters)
+};
+
+// Where the system describes its devices; tests pass a tree of their own.
+struct SerialRoots {
+  std::string sys = "/sys";
+  std::string dev = "/dev";
+};
+
+// Every serial port with hardware behind it and a device node, by device name:
+// USB and modem-class adapters, and UARTs whose port type the system knows
+// (most PCs list ttyS0..ttyS31 whether a UART is there or not).
+std::vector<SerialPortInfo> ListSerialPorts(const SerialRoots& roots = {});
+
+// What path names, following symbolic links (a by-id name, a simulator's
+// link); nullopt when it does not exist or the system does not know it as a
+// serial port (a pseudo-terminal, a plain file).
+std::optional<SerialPortInfo> DescribeSerialDevice(const std::string& path,
+                                                   const SerialRoots& roots = {});
+
+enum class SerialDeviceState {
+  kPresent,    // a serial port with hardware, or another character device (a pseudo-terminal)
+  kMissing,    // nothing there, or a link to nothing
+  kNotSerial,  // a port with no UART behind it, or no device at all (a plain file)
+};
+SerialDeviceState CheckSerialDevice(const std::string& path, const SerialRoots& roots = {});
+
+}  // namespace platform
