@@ -1,4 +1,4 @@
-#include "ui/form1.h"
+#include "ui/qt/form1.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -15,20 +15,17 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "app/settings.h"
+#include "app/startup.h"
 #include "device/modbus.h"
 #include "log/log.h"
 #include "platform/decimal_point.h"
-#include "platform/file.h"
-#include "platform/os_error.h"
-#include "ui/address_keys.h"
-#include "ui/app_settings.h"
-#include "ui/ini_file.h"
+#include "ui/qt/address_keys.h"
 
 TForm1* Form1 = nullptr;
 
 namespace {
 
-const char kSection[] = "Setup";
 constexpr int kColumn0Width = 100;
 
 // Labels and the check box size themselves to their text, as they did where the
@@ -131,12 +128,10 @@ void TForm1::CreateComponents() {
   DataStringGrid->setSelectionMode(QAbstractItemView::SingleSelection);
   DataStringGrid->setColumnWidth(0, 109);
   DataStringGrid->setColumnWidth(1, 64);
-  static const char* const kCaptions[kRows] = {"L, мм", "T, °C",        "Ver",
-                                               "SN",    "Адрес старый", "Адрес новый"};
   for (int row = 0; row < kRows; ++row) {
     DataStringGrid->setRowHeight(row, 28);
     // Column 0 is fixed: shaded like a header, never selected or edited.
-    auto* caption = new QTableWidgetItem(QString::fromUtf8(kCaptions[row]));
+    auto* caption = new QTableWidgetItem(QString::fromUtf8(RowCaption(static_cast<TRow>(row))));
     caption->setFlags(Qt::ItemIsEnabled);
     caption->setBackground(palette().button());
     DataStringGrid->setItem(row, 0, caption);
@@ -194,18 +189,10 @@ void TForm1::FormCreate() {
   // how numbers with a fraction look. The cell texts do not use the locale at all.
   platform::UseFullStopDecimalPoint();
   QLocale::setDefault(QLocale::c());
-  Log->SetLevel(llDebug);
+  StartDebugLog();
   DataStringGrid->setColumnWidth(0, kColumn0Width);
   LoadIni();
-  Modbus = std::make_unique<TModbus>();
-  Modbus->SetParity(0);
-
-  const TIniFile ini(SettingsPath());
-  TPortMap map = ReadPortMap(ini);
-  map.all = AllPorts;
-  Modbus->SetPortMap(std::move(map));
-  const TLogLimits limits = ReadLogLimits(ini);
-  Log->SetRotation(limits.max_file_size, limits.max_archives);
+  Modbus = MakeLink(SettingsPath(), AllPorts);
 }
 
 void TForm1::FormDestroy() {
@@ -238,25 +225,13 @@ void TForm1::DataStringGridResize() {
 }
 
 void TForm1::LoadIni() {
-  const TIniFile ini(SettingsPath());
-  PortSpinEdit->setValue(ini.ReadInteger(kSection, "ComPort", 1));
-  AddrSpinEdit->setValue(ini.ReadInteger(kSection, "Addr", 0));
-  UseAddrCheckBox->setChecked(ini.ReadBool(kSection, "UseAddr", false));
+  const TWindowSettings settings = ReadWindowSettings(TIniFile(SettingsPath()));
+  PortSpinEdit->setValue(settings.port);
+  AddrSpinEdit->setValue(settings.address);
+  UseAddrCheckBox->setChecked(settings.use_address);
 }
 
 void TForm1::SaveIni() {
-  const std::string path = SettingsPath();
-  TIniFile ini(path);
-  // Writing over a file that exists but could not be read would lose what it holds.
-  if (!ini.Loaded() && platform::FileExists(path)) {
-    Log->Write("Настройки не сохранены, файл не читается: " + path, llError);
-    return;
-  }
-  ini.WriteInteger(kSection, "ComPort", PortSpinEdit->value());
-  ini.WriteInteger(kSection, "Addr", AddrSpinEdit->value());
-  ini.WriteBool(kSection, "UseAddr", UseAddrCheckBox->isChecked());
-  if (!ini.Save())
-    Log->Write(
-        "Настройки не сохранены: " + path + ": " + platform::ErrorText(platform::LastError()),
-        llError);
+  SaveWindowSettings(SettingsPath(),
+                     {PortSpinEdit->value(), AddrSpinEdit->value(), UseAddrCheckBox->isChecked()});
 }

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "app/value_text.h"
+
 class QCheckBox;
 class QFrame;
 class QKeyEvent;
@@ -25,7 +27,8 @@ class TForm1 : public QWidget {
   ~TForm1() override;
 
   // The grid's rows.
-  enum : int { kRowL, kRowT, kRowVer, kRowSN, kRowOldAddr, kRowNewAddr, kRows };
+  using enum TRow;
+  static constexpr int kRows = ::kRows;
 
   // Components, each named like its object name.
   QFrame* Panel2;
@@ -66,12 +69,9 @@ class TForm1 : public QWidget {
   void LoadIni();
   void SaveIni();
   void PrepareModbus();
-  // Steps of "Пуск" once the port is open: read all, re-address, store, restart, read back.
-  void RunSequence();
 
   // A single-value button: open, empty the cell, read, show; the error box on failure.
-  template <typename Read>
-  void ReadOne(int row, Read read);
+  void ReadOne(TRow row);
   void SetCell(int row, const std::string& text);
   void RepaintGrid();
   void ShowError(const std::string& text);

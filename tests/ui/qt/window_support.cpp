@@ -1,4 +1,4 @@
-#include "tests/ui/window_support.h"
+#include "tests/ui/qt/window_support.h"
 
 #include <QCursor>
 #include <QEvent>
@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "ui/app_settings.h"
+#include "app/settings.h"
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

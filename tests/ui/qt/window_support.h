@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/form1.h"
+#include "ui/qt/form1.h"
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& text);

@@ -1,8 +1,14 @@
-#include "ui/cell_text.h"
+#include "app/value_text.h"
 
 #include <fmt/format.h>
 
 // fmt never consults the locale unless asked to, unlike printf and QString::arg.
+
+const char* RowCaption(TRow row) {
+  static const char* const kCaptions[kRows] = {"L, мм", "T, °C",        "Ver",
+                                               "SN",    "Адрес старый", "Адрес новый"};
+  return kCaptions[row];
+}
 
 std::string DisplacementText(double mm) {
   return fmt::format("{:.3f}", mm);

@@ -4,7 +4,7 @@
 
 #include <QApplication>
 
-#include "ui/application.h"
+#include "ui/qt/application.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

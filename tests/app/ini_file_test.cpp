@@ -4,8 +4,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "ui/app_settings.h"
-#include "ui/ini_file.h"
+#include "app/ini_file.h"
+#include "app/settings.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/address_keys.h"
+#include "ui/qt/address_keys.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "log/failure.h"
 #include "platform/signals.h"
 #include "sim/sensor_sim.h"
-#include "ui/application.h"
-#include "ui/form1.h"
+#include "ui/qt/application.h"
+#include "ui/qt/form1.h"
 
 namespace {
 

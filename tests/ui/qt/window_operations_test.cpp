@@ -10,7 +10,7 @@
 #include "log/log.h"
 #include "platform/os_error.h"
 #include "sim/sensor_sim.h"
-#include "tests/ui/window_support.h"
+#include "tests/ui/qt/window_support.h"
 
 namespace {
 
