@@ -21,6 +21,7 @@
 #include "log/log.h"
 #include "platform/decimal_point.h"
 #include "ui/qt/address_keys.h"
+#include "ui/qt/spin_edit.h"
 
 TForm1* Form1 = nullptr;
 
@@ -51,7 +52,7 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* text, QRe
 }
 
 QSpinBox* MakeSpinEdit(QWidget* parent, const char* name, QRect rect) {
-  auto* spin = new QSpinBox(parent);
+  auto* spin = new TSpinEdit(parent);
   spin->setObjectName(name);
   spin->setGeometry(rect);
   spin->setRange(1, 255);
@@ -126,6 +127,8 @@ void TForm1::CreateComponents() {
   DataStringGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   DataStringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   DataStringGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+  // Tab leaves the grid for the next control instead of walking its cells.
+  DataStringGrid->setTabKeyNavigation(false);
   DataStringGrid->setColumnWidth(0, 109);
   DataStringGrid->setColumnWidth(1, 64);
   for (int row = 0; row < kRows; ++row) {

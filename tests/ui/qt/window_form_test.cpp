@@ -108,12 +108,16 @@ TEST_F(FormTest, GridCaptionsAndColumns) {
   }
 }
 
+// The window's tab order, from StartButton.
+std::vector<QWidget*> TabOrderOf(const TForm1& form) {
+  return {form.StartButton,  form.DispButton,     form.TempButton,     form.VerButton,
+          form.SNButton,     form.AddrButton,     form.DataStringGrid, form.PortSpinEdit,
+          form.AddrSpinEdit, form.UseAddrCheckBox};
+}
+
 TEST_F(FormTest, TabOrder) {
   auto form = ShowForm();
-  const std::vector<QWidget*> want = {form->StartButton,    form->DispButton,   form->TempButton,
-                                      form->VerButton,      form->SNButton,     form->AddrButton,
-                                      form->DataStringGrid, form->PortSpinEdit, form->AddrSpinEdit,
-                                      form->UseAddrCheckBox};
+  const std::vector<QWidget*> want = TabOrderOf(*form);
   std::vector<QWidget*> got;
   QWidget* w = form->StartButton;
   do {
@@ -121,6 +125,58 @@ TEST_F(FormTest, TabOrder) {
     w = w->nextInFocusChain();
   } while (w != form->StartButton);
   EXPECT_EQ(got, want);
+}
+
+// Tab never stays inside the grid: both ways it walks every control once, in order.
+TEST_F(FormTest, TabAndShiftTabWalkTheTabOrder) {
+  auto form = ShowForm();
+  const std::vector<QWidget*> order = TabOrderOf(*form);
+  struct Case {
+    const char* what;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+  } cases[] = {
+      {"Tab", Qt::Key_Tab, Qt::NoModifier},
+      {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier},
+  };
+  for (const auto& c : cases) {
+    form->StartButton->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), form->StartButton) << c.what;
+    std::vector<QWidget*> got;
+    for (size_t i = 0; i < order.size(); ++i) {
+      QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(c.key), c.modifiers);
+      got.push_back(QApplication::focusWidget());
+    }
+    // Round the order from the control after StartButton, back to StartButton.
+    std::vector<QWidget*> want(order.begin() + 1, order.end());
+    if (c.key == Qt::Key_Backtab) std::reverse(want.begin(), want.end());
+    want.push_back(form->StartButton);
+    EXPECT_EQ(got, want) << c.what;
+  }
+}
+
+// Typed digits count whole: out of range they give the nearer bound, also
+// while the edit still has the focus (the value a close would save).
+TEST_F(FormTest, ATypedValueOutOfRangeIsStoredAsTheNearerBound) {
+  auto form = ShowForm();
+  struct Case {
+    const char* typed;
+    int want;
+  } cases[] = {
+      {"300", 255}, {"256", 255}, {"99999999999", 255}, {"0", 1}, {"007", 7}, {"42", 42},
+  };
+  for (QSpinBox* spin : {form->PortSpinEdit, form->AddrSpinEdit}) {
+    for (const auto& c : cases) {
+      const std::string what = spin->objectName().toStdString() + " " + c.typed;
+      spin->setFocus();
+      spin->selectAll();
+      QTest::keyClicks(spin, c.typed);
+      EXPECT_EQ(spin->value(), c.want) << what;
+      form->StartButton->setFocus();
+      EXPECT_EQ(spin->value(), c.want) << what;
+      EXPECT_EQ(spin->text(), QString::number(c.want)) << what;
+    }
+  }
 }
 
 TEST_F(FormTest, SettingsAreReadIntoTheControls) {
