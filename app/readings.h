@@ -10,11 +10,11 @@
 class TModbus;
 
 struct TReadings {
-  double l = 0;               // displacement, mm
-  double t = 0;               // temperature, °C
-  uint16_t version = 0;       // major in the high byte
-  int32_t serial_number = 0;  //
-  uint8_t old_address = 0;    // the address the sensor reported
+  double l = 0;          // displacement, mm
+  double t = 0;          // temperature, °C
+  uint16_t version = 0;  // major in the high byte
+  int32_t serial_number = 0;
+  uint8_t old_address = 0;  // the address the sensor reported
   // The address read back after re-addressing; none while it was not.
   std::optional<uint8_t> new_address;
 };
