@@ -1,0 +1,110 @@
+// The program's entry: the application, the main window, and in demo mode a
+// simulated sensor behind every port name.
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <cstdio>
+#include <memory>
+
+#include "log/failure.h"
+#include "platform/signals.h"
+#include "sim/sensor_sim.h"
+#include "ui/qt/application.h"
+#include "ui/qt/form1.h"
+
+namespace {
+
+struct TOptions {
+  bool demo = false;
+  bool autostart = false;  // presses "Пуск" once the window is up
+  QString screenshot;      // then saves the window to this file and closes it
+};
+
+// false with the message printed when the command line is not understood.
+bool ParseOptions(const QApplication& app, TOptions& options) {
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QApplication::applicationDisplayName());
+  parser.addHelpOption();
+  const QCommandLineOption demo("demo", QString::fromUtf8("Все порты ведут к имитатору датчика."));
+  QCommandLineOption autostart("autostart");
+  autostart.setFlags(QCommandLineOption::HiddenFromHelp);
+  QCommandLineOption screenshot("screenshot", {}, "file");
+  screenshot.setFlags(QCommandLineOption::HiddenFromHelp);
+  parser.addOptions({demo, autostart, screenshot});
+  if (!parser.parse(app.arguments())) {
+    std::fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
+    return false;
+  }
+  if (parser.isSet("help")) parser.showHelp(0);
+  if (!parser.positionalArguments().isEmpty()) {
+    std::fprintf(stderr, "Лишний аргумент: %s\n", qPrintable(parser.positionalArguments().first()));
+    return false;
+  }
+  options.demo = parser.isSet(demo);
+  options.screenshot = parser.value(screenshot);
+  options.autostart = parser.isSet(autostart) || !options.screenshot.isEmpty();
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  SetUpApplication();
+
+  // SIGINT and SIGTERM close the window like its close button: settings saved,
+  // log ended. Caught from here on; acted upon once the event loop runs.
+  platform::CloseSignals close_signals;
+
+  TOptions options;
+  if (!ParseOptions(app, options)) return 2;
+
+  // Outlives the window, which may still talk to it while closing.
+  std::unique_ptr<sim::SensorSim> sensor;
+  if (options.demo) {
+    sensor = std::make_unique<sim::SensorSim>();
+    try {
+      sensor->Start();
+    } catch (const Exception& e) {
+      QMessageBox::critical(nullptr, QString::fromUtf8("Ошибка"),
+                            QString::fromStdString(e.Message()));
+      return 1;
+    }
+  }
+
+  auto form = std::make_unique<TForm1>(sensor ? sensor->DevicePath() : std::string());
+  Form1 = form.get();
+
+  std::unique_ptr<QSocketNotifier> notifier;
+  if (close_signals.Valid()) {
+    notifier = std::make_unique<QSocketNotifier>(close_signals.Handle(), QSocketNotifier::Read);
+    QObject::connect(notifier.get(), &QSocketNotifier::activated, form.get(), [&] {
+      close_signals.Consume();
+      if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+      form->close();
+    });
+  }
+
+  int result = 0;
+  if (options.autostart) {
+    QTimer::singleShot(0, form.get(), [&] {
+      form->StartButton->click();
+      if (options.screenshot.isEmpty()) return;
+      if (!form->grab().save(options.screenshot)) {
+        std::fprintf(stderr, "Не удалось сохранить %s\n", qPrintable(options.screenshot));
+        result = 1;
+      }
+      form->close();
+    });
+  }
+
+  form->show();
+  const int loop_result = app.exec();
+  form.reset();
+  Form1 = nullptr;
+  return result != 0 ? result : loop_result;
+}
