@@ -68,7 +68,7 @@ void TModbus::ClearStop() {
   StopEvent.Reset();
 }
 
-platform::EventHandle TModbus::GetStopEvent() const {
+platform::NativeHandle TModbus::GetStopEvent() const {
   return StopEvent.Handle();
 }
 

@@ -50,7 +50,7 @@ class TModbus {
   void RequestStop();
   // Makes the link usable again after a stop.
   void ClearStop();
-  platform::EventHandle GetStopEvent() const;
+  platform::NativeHandle GetStopEvent() const;
 
   // Frames and checks.
   static uint16_t Crc16(const uint8_t* data, int32_t count);

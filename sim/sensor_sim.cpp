@@ -6,7 +6,7 @@
 
 #include "log/failure.h"
 #include "platform/event.h"
-#include "platform/pty.h"
+#include "platform/posix/pty.h"
 #include "sim/register_map.h"
 #include "sim/rtu.h"
 
