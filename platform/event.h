@@ -48,6 +48,9 @@ WaitResult WaitAny(std::initializer_list<Event*> events, int timeout_ms);
 
 // On a raw handle, without consuming anything.
 WaitResult WaitHandle(NativeHandle handle, int timeout_ms);
+// On raw handles of manual-reset events: the lowest signalled index wins.
+// kInvalidHandle entries are never signalled.
+WaitResult WaitHandles(std::initializer_list<NativeHandle> handles, int timeout_ms);
 
 void SleepMs(int ms);
 

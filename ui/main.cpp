@@ -1,5 +1,5 @@
 // The program's entry: the application, the main window, and in demo mode a
-// simulated sensor behind every port name.
+// simulated sensor behind every port name, in process.
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "device/modbus.h"
 #include "log/failure.h"
 #include "platform/close_request.h"
 #include "sim/sensor_sim.h"
@@ -67,7 +68,7 @@ int main(int argc, char** argv) {
   if (options.demo) {
     sensor = std::make_unique<sim::SensorSim>();
     try {
-      sensor->Start();
+      sensor->StartInProcess();
     } catch (const Exception& e) {
       QMessageBox::critical(nullptr, QString::fromUtf8("Ошибка"),
                             QString::fromStdString(e.Message()));
@@ -75,7 +76,9 @@ int main(int argc, char** argv) {
     }
   }
 
-  auto form = std::make_unique<TForm1>(sensor ? sensor->DevicePath() : std::string());
+  // Every port name then leads to the simulated sensor, without a device.
+  if (sensor) TModbus::SetDefaultTransportOpener(sensor->Opener());
+  auto form = std::make_unique<TForm1>();
   Form1 = form.get();
 
   // The request arrives in signal context; the event loop looks for it often

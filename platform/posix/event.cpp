@@ -89,6 +89,24 @@ WaitResult WaitHandle(NativeHandle handle, int timeout_ms) {
   return (fd.revents & POLLIN) ? 0 : kWaitFailed;
 }
 
+WaitResult WaitHandles(std::initializer_list<NativeHandle> handles, int timeout_ms) {
+  std::vector<pollfd> fds;
+  fds.reserve(handles.size());
+  // poll() passes over negative descriptors, the invalid handle among them.
+  for (NativeHandle h : handles) fds.push_back({Fd(h), POLLIN, 0});
+  const int rc = PollFor(fds.data(), fds.size(), timeout_ms);
+  if (rc < 0) return kWaitFailed;
+  if (rc == 0) return kWaitTimeout;
+  for (size_t i = 0; i < fds.size(); ++i) {
+    if (fds[i].revents & POLLNVAL) {
+      errno = EBADF;
+      return kWaitFailed;
+    }
+    if (fds[i].revents & POLLIN) return static_cast<WaitResult>(i);
+  }
+  return kWaitFailed;
+}
+
 void SleepMs(int ms) {
   if (ms <= 0) {
     sched_yield();

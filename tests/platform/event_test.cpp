@@ -48,6 +48,16 @@ TEST(EventTest, WaitHandleNeverConsumes) {
   EXPECT_EQ(platform::WaitHandle(platform::kInvalidHandle, 0), platform::kWaitFailed);
 }
 
+TEST(EventTest, WaitHandlesTakesTheLowestAndPassesOverInvalidHandles) {
+  Event a(Event::Mode::kManualReset), b(Event::Mode::kManualReset);
+  EXPECT_EQ(platform::WaitHandles({platform::kInvalidHandle, a.Handle(), b.Handle()}, 0),
+            platform::kWaitTimeout);
+  b.Set();
+  EXPECT_EQ(platform::WaitHandles({platform::kInvalidHandle, a.Handle(), b.Handle()}, 0), 2);
+  a.Set();
+  EXPECT_EQ(platform::WaitHandles({platform::kInvalidHandle, a.Handle(), b.Handle()}, 0), 1);
+}
+
 TEST(EventTest, TimeoutEndsAWaitWithNothingSet) {
   Event event(Event::Mode::kManualReset);
   EXPECT_EQ(platform::WaitAny({&event}, 10), platform::kWaitTimeout);
