@@ -13,7 +13,7 @@
 #include "platform/exe_path.h"
 #include "platform/os_error.h"
 #include "sim/sensor_sim.h"
-#include "tests/sim/child_process.h"
+#include "tests/support/child_process.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "device/modbus.h"
 #include "log/failure.h"
 #include "sim/sensor_sim.h"
-#include "tests/device/failure_of.h"
+#include "tests/support/failure_of.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "log/failure.h"
 #include "platform/event.h"
-#include "tests/log/log_test_util.h"
+#include "tests/support/log_test_util.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "device/modbus.h"
 #include "sim/sensor_sim.h"
-#include "tests/sim/child_process.h"
+#include "tests/support/child_process.h"
 
 namespace {
 

@@ -10,18 +10,10 @@
 #include "log/failure.h"
 #include "platform/posix/pty.h"
 #include "sim/sensor_sim.h"
-#include "tests/device/failure_of.h"
+#include "tests/support/failure_of.h"
+#include "tests/support/frames.h"
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-Bytes WithCrc(Bytes frame) {
-  const uint16_t crc = TModbus::Crc16(frame.data(), static_cast<int32_t>(frame.size()));
-  frame.push_back(crc & 0xFF);
-  frame.push_back(crc >> 8);
-  return frame;
-}
 
 // Polls a condition that the sensor's thread makes true; a hang guard only.
 bool Eventually(const std::function<bool()>& condition) {

@@ -11,8 +11,8 @@
 #include <QSpinBox>
 #include <QWindow>
 
-#include "tests/ui/window_support.h"
 #include "ui/app_settings.h"
+#include "window_support.h"
 
 namespace {
 

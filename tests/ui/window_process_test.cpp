@@ -10,7 +10,7 @@
 #include <QtTest/QTest>
 #include <csignal>
 
-#include "tests/ui/window_support.h"
+#include "window_support.h"
 
 namespace {
 

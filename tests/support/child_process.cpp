@@ -1,4 +1,4 @@
-#include "tests/sim/child_process.h"
+#include "tests/support/child_process.h"
 
 #include <fcntl.h>
 #include <poll.h>
