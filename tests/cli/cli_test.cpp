@@ -1,10 +1,10 @@
 // krt-n56-cli as scripts run it, against the simulated sensor on a pseudo-terminal.
 
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>

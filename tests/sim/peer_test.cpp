@@ -2,8 +2,8 @@
 // simulator's own program.
 
 #include <gtest/gtest.h>
-#include <signal.h>
 
+#include <csignal>
 #include <filesystem>
 
 #include "device/modbus.h"

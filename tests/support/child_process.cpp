@@ -105,6 +105,10 @@ void ChildProcess::Signal(int signal) {
   if (pid_ > 0) kill(pid_, signal);
 }
 
+bool SendSignal(int64_t pid, int signal) {
+  return pid > 0 && kill(static_cast<pid_t>(pid), signal) == 0;
+}
+
 ChildResult ChildProcess::Wait(int guard_ms) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(guard_ms);
   while (Pump(MsLeft(deadline))) {

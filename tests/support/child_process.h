@@ -3,6 +3,7 @@
 // sent to it, and a generous guard that kills it if it hangs.
 
 #include <sys/types.h>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -38,5 +39,8 @@ class ChildProcess {
   std::string err_buf_;
   size_t out_taken_ = 0;  // bytes handed out by ReadLine
 };
+
+// Sends signal to the process pid that someone else started; false when it cannot.
+bool SendSignal(int64_t pid, int signal);
 
 ChildResult RunChild(const std::vector<std::string>& argv, int guard_ms = 60000);
