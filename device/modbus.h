@@ -30,7 +30,7 @@ class TModbus {
   // How a device path is opened; a serial port unless set. Takes effect at the next Open.
   void SetTransportOpener(TransportOpener opener) { Opener = std::move(opener); }
   // The opener of every link created from now on (a simulated sensor in demo mode);
-  // null restores the serial port.
+  // null restores the serial port. Set at start-up, before links are made.
   static void SetDefaultTransportOpener(TransportOpener opener);
 
   void Open();

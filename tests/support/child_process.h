@@ -2,7 +2,6 @@
 // Runs a program of ours as a child for a test: its output captured, signals
 // sent to it, and a generous guard that kills it if it hangs.
 
-#include <sys/types.h>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,7 +31,7 @@ class ChildProcess {
  private:
   bool Pump(int timeout_ms);  // false when both pipes are at their end
 
-  pid_t pid_ = -1;
+  int64_t pid_ = -1;
   int out_ = -1;
   int err_ = -1;
   std::string out_buf_;
