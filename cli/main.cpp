@@ -16,7 +16,7 @@
 #include "device/modbus.h"
 #include "log/failure.h"
 #include "log/log.h"
-#include "platform/interrupt.h"
+#include "platform/close_request.h"
 
 namespace {
 
@@ -87,7 +87,7 @@ int Run(const std::vector<std::string>& argv) {
   TModbus& modbus = *link;
   modbus.SetPortName(args->port);
   g_modbus.store(&modbus);
-  platform::OnInterrupt(StopLink);
+  const platform::CloseRequest close_request(StopLink);
   int rc = 0;
   try {
     Execute(modbus, *args);

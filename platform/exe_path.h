@@ -7,7 +7,7 @@ namespace platform {
 
 // Full path of the running executable.
 std::string ExecutablePath();
-// The directory of the executable, with a trailing "/".
+// The directory of the executable, with its trailing separator.
 std::string ExecutableDir();
 // path with its extension (after the last dot of the file part) replaced by ext
 // ("" removes it); appended when the file part has none.

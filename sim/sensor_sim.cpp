@@ -7,9 +7,11 @@
 
 #include "log/failure.h"
 #include "platform/event.h"
-#include "platform/pty.h"
 #include "sim/register_map.h"
 #include "sim/rtu.h"
+#include "sim/sensor_line.h"
+#include "sim/wire_line.h"
+#include "sim/wire_transport.h"
 
 namespace sim {
 
@@ -37,12 +39,11 @@ class SensorSim::Impl {
   }
   ~Impl() { Stop(); }
 
-  void Serve(std::unique_ptr<platform::Pty> pty, platform::FileHandle line, int fd) {
+  void Serve(std::unique_ptr<SensorLine> line) {
     Stop();
     if (!stop_.Valid()) RaiseLastLogError();
-    pty_ = std::move(pty);
     line_ = std::move(line);
-    thread_ = std::thread([this, fd] { Loop(fd); });
+    thread_ = std::thread([this] { Loop(); });
   }
 
   void Stop() {
@@ -50,8 +51,7 @@ class SensorSim::Impl {
     stop_.Set();
     thread_.join();
     stop_.Reset();
-    pty_.reset();
-    line_.Close();
+    line_.reset();
   }
 
   template <typename F>
@@ -82,15 +82,15 @@ class SensorSim::Impl {
   std::atomic<bool> answer_at_once_;
 
  private:
-  void Loop(int fd) {
+  void Loop() {
     Frame frame;
     bool overflow = false;
     uint8_t buffer[512];
     for (;;) {
       const bool pending = !frame.empty() || overflow;
-      const int n = platform::ReadWithin(
-          fd, buffer, sizeof buffer, pending ? kFrameGapMs : platform::kInfinite, stop_.Handle());
-      if (n == platform::kReadStopped) return;
+      const int n = line_->Read(buffer, sizeof buffer, pending ? kFrameGapMs : platform::kInfinite,
+                                stop_.Handle());
+      if (n == SensorLine::kStopped) return;
       if (n > 0) {
         if (!overflow) frame.insert(frame.end(), buffer, buffer + n);
         if (frame.size() > kMaxFrame) {
@@ -98,13 +98,13 @@ class SensorSim::Impl {
           frame.clear();
         }
         if (!overflow && answer_at_once_ && CompleteRequest(frame)) {
-          if (!Handle(fd, frame)) return;
+          if (!Handle(frame)) return;
           frame.clear();
         }
-      } else if (n == platform::kReadTimeout) {
+      } else if (n == SensorLine::kTimeout) {
         // Noise counts once the line falls silent, so a request after it is heard.
         if (overflow) Locked([&] { bus_.Hear({}, Clock::now()); });
-        if (!overflow && !Handle(fd, frame)) return;
+        if (!overflow && !Handle(frame)) return;
         frame.clear();
         overflow = false;
       } else if (platform::WaitHandle(stop_.Handle(), 100) == 0) {
@@ -123,16 +123,16 @@ class SensorSim::Impl {
   }
 
   // One frame off the line; false when stopped during a delay.
-  bool Handle(int fd, const Frame& request) {
+  bool Handle(const Frame& request) {
     std::optional<Answer> answer;
     {
       std::lock_guard<std::mutex> lock(mu_);
       answer = bus_.Hear(request, Clock::now());
     }
-    return !answer || Send(fd, std::move(*answer));
+    return !answer || Send(std::move(*answer));
   }
 
-  bool Send(int fd, Answer answer) {
+  bool Send(Answer answer) {
     Frame& reply = answer.bytes;
     size_t split = reply.size();
     switch (answer.fault) {
@@ -164,11 +164,10 @@ class SensorSim::Impl {
       case Fault::kException:
         break;
     }
-    if (!platform::WriteBytes(fd, reply.data(), split, kWriteLimitMs)) return true;
+    if (!line_->Write(reply.data(), split, kWriteLimitMs)) return true;
     if (split < reply.size()) {
       if (platform::WaitHandle(stop_.Handle(), answer.split_pause_ms) == 0) return false;
-      if (!platform::WriteBytes(fd, reply.data() + split, reply.size() - split, kWriteLimitMs))
-        return true;
+      if (!line_->Write(reply.data() + split, reply.size() - split, kWriteLimitMs)) return true;
     }
     std::lock_guard<std::mutex> lock(mu_);
     bus_.CountReply(answer.senders);
@@ -177,33 +176,29 @@ class SensorSim::Impl {
 
   std::mutex mu_;
   platform::Event stop_{platform::Event::Mode::kManualReset};
-  std::unique_ptr<platform::Pty> pty_;
-  platform::FileHandle line_;
+  std::unique_ptr<SensorLine> line_;
   std::thread thread_;
 };
 
-SensorSim::SensorSim(SensorConfig config)
-    : impl_(std::make_unique<Impl>(std::vector<SensorConfig>{config})) {}
+SensorSim::SensorSim(SensorConfig config) : SensorSim(std::vector<SensorConfig>{config}) {}
 
 SensorSim::SensorSim(const std::vector<SensorConfig>& sensors)
-    : impl_(std::make_unique<Impl>(sensors)) {}
+    : impl_(std::make_unique<Impl>(sensors)), wire_(std::make_shared<Wire>()) {}
 
 SensorSim::~SensorSim() = default;
 
-void SensorSim::Start() {
-  auto pty = std::make_unique<platform::Pty>();
-  if (!pty->Valid()) RaiseLastLogError();
-  const int fd = pty->MasterFd();
-  device_path_ = pty->SlavePath();
-  impl_->Serve(std::move(pty), {}, fd);
+void SensorSim::StartInProcess() {
+  Serve(MakeWireLine(wire_), std::string());
 }
 
-void SensorSim::StartOnDevice(const std::string& path) {
-  platform::FileHandle line = platform::OpenRawLine(path);
-  if (!line.Valid()) RaiseLastLogError();
-  const int fd = line.Get();
-  device_path_ = path;
-  impl_->Serve(nullptr, std::move(line), fd);
+void SensorSim::Serve(std::unique_ptr<SensorLine> line, std::string device_path) {
+  if (!wire_->to_sensor.Valid() || !wire_->to_master.Valid()) RaiseLastLogError();
+  impl_->Serve(std::move(line));
+  device_path_ = std::move(device_path);
+}
+
+TransportOpener SensorSim::Opener() const {
+  return [wire = wire_](const std::string&) { return OpenWireTransport(wire); };
 }
 
 void SensorSim::Stop() {

@@ -13,7 +13,7 @@
 #include "log/failure.h"
 #include "platform/os_error.h"
 #include "sim/sensor_sim.h"
-#include "tests/device/failure_of.h"
+#include "tests/support/failure_of.h"
 
 namespace {
 

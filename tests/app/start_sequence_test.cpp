@@ -12,7 +12,7 @@
 #include "app/startup.h"
 #include "device/modbus.h"
 #include "sim/sensor_sim.h"
-#include "tests/device/failure_of.h"
+#include "tests/support/failure_of.h"
 
 namespace {
 
@@ -35,9 +35,10 @@ class StartSequenceTest : public ::testing::Test {
     config.serial_number = -2;
     config.restart_ms = 0;  // back at once: the attempts that fail are the ones ignored
     sensor = std::make_unique<sim::SensorSim>(config);
-    sensor->Start();
+    sensor->StartInProcess();
     // The link both front ends make; no settings file, every port name on the sensor.
-    link = MakeLink("/nonexistent/krt-n56-setup.ini", sensor->DevicePath());
+    link = MakeLink("/nonexistent/krt-n56-setup.ini");
+    link->SetTransportOpener(sensor->Opener());
     link->SetPortName("COM1");
   }
 

@@ -1,10 +1,10 @@
 // krt-n56-cli as scripts run it, against the simulated sensor on a pseudo-terminal.
 
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,7 +13,7 @@
 #include "platform/exe_path.h"
 #include "platform/os_error.h"
 #include "sim/sensor_sim.h"
-#include "tests/sim/child_process.h"
+#include "tests/support/child_process.h"
 
 namespace {
 

@@ -9,21 +9,15 @@
 #include "device/modbus.h"
 #include "log/failure.h"
 #include "platform/os_error.h"
-#include "tests/device/failure_of.h"
-#include "tests/device/log_capture.h"
-#include "tests/device/pty_peer.h"
+#include "tests/support/failure_of.h"
+#include "tests/support/frames.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/pty_peer.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using Lines = std::vector<std::string>;
-
-Bytes WithCrc(Bytes frame) {
-  const uint16_t crc = TModbus::Crc16(frame.data(), static_cast<int32_t>(frame.size()));
-  frame.push_back(crc & 0xFF);
-  frame.push_back(crc >> 8);
-  return frame;
-}
 
 // Answers every request at once with the same reply.
 PtyPeer::Script Always(Bytes reply) {

@@ -7,18 +7,12 @@
 #include "device/modbus.h"
 #include "device/port_map.h"
 #include "log/failure.h"
-#include "tests/device/failure_of.h"
-#include "tests/device/log_capture.h"
-#include "tests/device/pty_peer.h"
+#include "platform/device_path.h"
+#include "tests/support/failure_of.h"
+#include "tests/support/frames.h"
+#include "tests/support/log_capture.h"
 
 namespace {
-
-Bytes WithCrc(Bytes frame) {
-  const uint16_t crc = TModbus::Crc16(frame.data(), static_cast<int32_t>(frame.size()));
-  frame.push_back(crc & 0xFF);
-  frame.push_back(crc >> 8);
-  return frame;
-}
 
 TEST(Crc16, KnownValues) {
   const uint8_t digits[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
@@ -121,13 +115,15 @@ TEST(PortMap, Resolve) {
   map.entries["COM3"] = "/dev/ttyUSB0";
   EXPECT_EQ(map.Resolve("COM3"), "/dev/ttyUSB0");
   EXPECT_EQ(map.Resolve("com3"), "/dev/ttyUSB0");
-  EXPECT_EQ(map.Resolve("COM1"), "/dev/ttyS0");
-  EXPECT_EQ(map.Resolve("COM12"), "/dev/ttyS11");
-  EXPECT_EQ(map.Resolve("/dev/pts/4"), "/dev/pts/4");
-  EXPECT_EQ(map.Resolve("ttyACM0"), "/dev/ttyACM0");
+  EXPECT_EQ(map.Resolve("COM1"), platform::DefaultDevicePath(1));
+  EXPECT_EQ(map.Resolve("COM12"), platform::DefaultDevicePath(12));
+  // A device path stands as it is, even one of a mapped port.
+  const std::string path = platform::DevicePathOfName("COM3");
+  EXPECT_EQ(map.Resolve(path), path);
+  EXPECT_EQ(map.Resolve("ttyACM0"), platform::DevicePathOfName("ttyACM0"));
   map.all = "/tmp/sim";
   EXPECT_EQ(map.Resolve("COM3"), "/tmp/sim");
-  EXPECT_EQ(map.Resolve("/dev/pts/4"), "/tmp/sim");
+  EXPECT_EQ(map.Resolve(path), "/tmp/sim");
 }
 
 }  // namespace

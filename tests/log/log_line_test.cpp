@@ -7,7 +7,7 @@
 #include "log/log.h"
 #include "platform/file.h"
 #include "platform/thread_id.h"
-#include "tests/log/log_test_util.h"
+#include "tests/support/log_test_util.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "log/log_queue.h"
 #include "log/log_thread.h"
 #include "platform/exe_path.h"
-#include "tests/log/log_test_util.h"
+#include "tests/support/log_test_util.h"
 
 namespace {
 

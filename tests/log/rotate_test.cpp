@@ -10,7 +10,7 @@
 #include "log/log.h"
 #include "log/rotate_archive.h"
 #include "platform/exe_path.h"
-#include "tests/log/log_test_util.h"
+#include "tests/support/log_test_util.h"
 
 namespace {
 

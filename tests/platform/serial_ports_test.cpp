@@ -12,7 +12,7 @@
 #include <fstream>
 #include <functional>
 
-#include "platform/pty.h"
+#include "platform/posix/pty.h"
 
 namespace {
 

@@ -2,14 +2,14 @@
 // simulator's own program.
 
 #include <gtest/gtest.h>
-#include <signal.h>
 
+#include <csignal>
 #include <filesystem>
 
 #include "device/modbus.h"
 #include "sim/sensor_sim.h"
-#include "tests/device/failure_of.h"
-#include "tests/sim/child_process.h"
+#include "tests/support/child_process.h"
+#include "tests/support/failure_of.h"
 
 namespace {
 

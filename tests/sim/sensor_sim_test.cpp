@@ -8,20 +8,12 @@
 
 #include "device/modbus.h"
 #include "log/failure.h"
-#include "platform/pty.h"
+#include "platform/posix/pty.h"
 #include "sim/sensor_sim.h"
-#include "tests/device/failure_of.h"
+#include "tests/support/failure_of.h"
+#include "tests/support/frames.h"
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-Bytes WithCrc(Bytes frame) {
-  const uint16_t crc = TModbus::Crc16(frame.data(), static_cast<int32_t>(frame.size()));
-  frame.push_back(crc & 0xFF);
-  frame.push_back(crc >> 8);
-  return frame;
-}
 
 // Polls a condition that the sensor's thread makes true; a hang guard only.
 bool Eventually(const std::function<bool()>& condition) {
@@ -295,7 +287,7 @@ TEST(SensorSimDevice, ServesAnExistingTerminal) {
   uint8_t buffer[64];
   while (reply.size() < expected.size()) {
     const int n = platform::ReadWithin(line.MasterFd(), buffer, sizeof buffer, 30000,
-                                       platform::kInvalidEvent);
+                                       platform::kInvalidHandle);
     ASSERT_GT(n, 0);
     reply.insert(reply.end(), buffer, buffer + n);
   }

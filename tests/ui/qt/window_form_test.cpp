@@ -12,7 +12,7 @@
 #include <QWindow>
 
 #include "app/settings.h"
-#include "tests/ui/qt/window_support.h"
+#include "window_support.h"
 
 namespace {
 

@@ -7,16 +7,20 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "device/modbus.h"
+#include "device/serial_transport.h"
 #include "log/log.h"
 #include "platform/os_error.h"
 #include "sim/sensor_sim.h"
-#include "tests/ui/qt/window_support.h"
+#include "window_support.h"
 
 namespace {
 
 constexpr uint8_t kSensorAddress = 7;
+constexpr const char* kSensorPath = "in-process";
 
-// A sensor at address 7 on COM3 (section "Ports" of the settings file).
+// A sensor at address 7 on COM3 (section "Ports" of the settings file), in
+// process; every other port is a real device.
 class OperationsTest : public WindowTest {
  protected:
   void SetUp() override {
@@ -29,13 +33,17 @@ class OperationsTest : public WindowTest {
     config.serial_number = -2;
     config.restart_ms = 300;
     sensor = std::make_unique<sim::SensorSim>(config);
-    sensor->Start();
-    WriteIni("[Ports]\nCOM3=" + sensor->DevicePath() +
+    sensor->StartInProcess();
+    TModbus::SetDefaultTransportOpener([opener = sensor->Opener()](const std::string& path) {
+      return path == kSensorPath ? opener(path) : OpenSerialTransport(path);
+    });
+    WriteIni(std::string("[Ports]\nCOM3=") + kSensorPath +
              "\nCOM9=/nonexistent/tty\n[Setup]\nComPort=3\n");
     form = ShowForm();
   }
   void TearDown() override {
     form.reset();
+    TModbus::SetDefaultTransportOpener(nullptr);
     sensor.reset();
     WindowTest::TearDown();
   }

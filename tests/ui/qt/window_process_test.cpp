@@ -10,7 +10,8 @@
 #include <QtTest/QTest>
 #include <csignal>
 
-#include "tests/ui/qt/window_support.h"
+#include "tests/support/child_process.h"
+#include "window_support.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ void RunUntilSignal(const QString& exe, const std::string& log, int signal) {
   // Up once the window has raised the log level.
   EXPECT_TRUE(QTest::qWaitFor(
       [&] { return ReadFile(log).find("Установлен уровень лога") != std::string::npos; }, 60000));
-  ::kill(static_cast<pid_t>(program.processId()), signal);
+  ASSERT_TRUE(SendSignal(program.processId(), signal));
   ASSERT_TRUE(program.waitForFinished(60000)) << signal;
   EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << signal;
   EXPECT_EQ(program.exitCode(), 0) << signal;

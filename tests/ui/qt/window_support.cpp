@@ -1,4 +1,4 @@
-#include "tests/ui/qt/window_support.h"
+#include "window_support.h"
 
 #include <QCursor>
 #include <QEvent>

@@ -2,7 +2,6 @@
 // A log of the test's own in a fresh folder, read back once it is destroyed.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "log/log.h"
+#include "platform/thread_id.h"
 
 class LogFolder : public ::testing::Test {
  protected:
@@ -19,7 +19,8 @@ class LogFolder : public ::testing::Test {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir_ = std::filesystem::temp_directory_path() /
            (std::string("krt_log_") + info->test_suite_name() + "_" + info->name() + "_" +
-            std::to_string(::getpid()));
+            // The OS id of this thread: no other process running now has it.
+            std::to_string(platform::CurrentThreadId()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     path_ = (dir_ / "tool.log").string();

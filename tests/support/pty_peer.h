@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-using Bytes = std::vector<uint8_t>;
+#include "tests/support/frames.h"
 
 struct ReplyPart {
   int delay_ms = 0;  // before the part

@@ -2,7 +2,7 @@
 // Runs a program of ours as a child for a test: its output captured, signals
 // sent to it, and a generous guard that kills it if it hangs.
 
-#include <sys/types.h>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,12 +31,15 @@ class ChildProcess {
  private:
   bool Pump(int timeout_ms);  // false when both pipes are at their end
 
-  pid_t pid_ = -1;
+  int64_t pid_ = -1;
   int out_ = -1;
   int err_ = -1;
   std::string out_buf_;
   std::string err_buf_;
   size_t out_taken_ = 0;  // bytes handed out by ReadLine
 };
+
+// Sends signal to the process pid that someone else started; false when it cannot.
+bool SendSignal(int64_t pid, int signal);
 
 ChildResult RunChild(const std::vector<std::string>& argv, int guard_ms = 60000);

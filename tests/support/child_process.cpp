@@ -1,4 +1,4 @@
-#include "tests/sim/child_process.h"
+#include "tests/support/child_process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -44,7 +44,9 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv) {
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
-  const int rc = posix_spawn(&pid_, args[0], &actions, &attr, args.data(), environ);
+  pid_t pid = -1;
+  const int rc = posix_spawn(&pid, args[0], &actions, &attr, args.data(), environ);
+  pid_ = pid;
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   close(out[1]);
@@ -59,8 +61,8 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv) {
 
 ChildProcess::~ChildProcess() {
   if (pid_ > 0) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
+    kill(static_cast<pid_t>(pid_), SIGKILL);
+    waitpid(static_cast<pid_t>(pid_), nullptr, 0);
   }
   if (out_ >= 0) close(out_);
   if (err_ >= 0) close(err_);
@@ -102,20 +104,24 @@ std::string ChildProcess::ReadLine(int guard_ms) {
 }
 
 void ChildProcess::Signal(int signal) {
-  if (pid_ > 0) kill(pid_, signal);
+  if (pid_ > 0) kill(static_cast<pid_t>(pid_), signal);
+}
+
+bool SendSignal(int64_t pid, int signal) {
+  return pid > 0 && kill(static_cast<pid_t>(pid), signal) == 0;
 }
 
 ChildResult ChildProcess::Wait(int guard_ms) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(guard_ms);
   while (Pump(MsLeft(deadline))) {
     if (MsLeft(deadline) == 0) {
-      kill(pid_, SIGKILL);
+      kill(static_cast<pid_t>(pid_), SIGKILL);
       break;
     }
   }
   ChildResult result;
   int status = 0;
-  if (pid_ > 0 && waitpid(pid_, &status, 0) == pid_) {
+  if (pid_ > 0 && waitpid(static_cast<pid_t>(pid_), &status, 0) == pid_) {
     if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   }
