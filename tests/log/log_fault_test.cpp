@@ -36,6 +36,21 @@ bool AwaitUntil(Done done) {
   return true;
 }
 
+// Waits for run, as a hang guard only; when it hangs, reads the FIFO at path
+// until run ends, so a writer stuck on it goes and the test ends. False when it hung.
+bool FinishedOrUnblocked(std::future<void>& run, const std::string& path) {
+  const bool finished = run.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  if (!finished) {
+    const int unblock = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    char buf[4096];
+    while (run.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+      if (unblock >= 0) (void)!read(unblock, buf, sizeof buf);
+    if (unblock >= 0) close(unblock);
+  }
+  run.get();
+  return finished;
+}
+
 using LogTarget = FatalLog;
 
 // Opening a FIFO for writing waits for a reader; writing a device fails or
@@ -69,16 +84,7 @@ TEST_F(LogTarget, OnlyARegularFileIsTakenAndNothingWaitsForEver) {
       AwaitUntil([&] { return log.WriterEnded(); });
       failed = log.WriteFailed();
     });
-    if (run.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
-      ADD_FAILURE() << "the log hangs";
-      // Let a writer stuck on the FIFO go, so the test ends.
-      const int unblock = open(c.path.c_str(), O_RDONLY | O_NONBLOCK);
-      char buf[4096];
-      while (run.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
-        if (unblock >= 0) (void)!read(unblock, buf, sizeof buf);
-      if (unblock >= 0) close(unblock);
-    }
-    run.get();
+    EXPECT_TRUE(FinishedOrUnblocked(run, c.path)) << "the log hangs";
     if (reader >= 0) close(reader);
     EXPECT_TRUE(failed);
     expected += ": Не является обычным файлом (файл: " + c.path + ")\r\n";
@@ -93,6 +99,15 @@ TEST_F(LogTarget, OnlyARegularFileIsTakenAndNothingWaitsForEver) {
     pos = end + 2;
   }
   EXPECT_EQ(tails, expected);
+}
+
+TEST_F(LogTarget, AFifoAsFatalLogHoldsNothingUp) {
+  ASSERT_EQ(mkfifo(fatal_.c_str(), 0600), 0);
+  auto run = std::async(std::launch::async, [&] {
+    TLog log((dir_ / "missing" / "tool.log").string());
+    AwaitUntil([&] { return log.WriterEnded(); });
+  });
+  EXPECT_TRUE(FinishedOrUnblocked(run, fatal_)) << "the log hangs on \"fatal.log\"";
 }
 
 // A file system that fills up while a line is written. The file size limit of
