@@ -47,16 +47,18 @@ set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "set-up tool for KRT-N56 displacement sensors")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
- A technician reads a KRT-N56 displacement sensor over a serial line (Modbus
- RTU, 9600 8N1, through a USB to RS-485 adapter): displacement, temperature,
- firmware version, serial number and bus address; gives it a new bus address,
- makes it store its settings and restarts it. Every frame, value and failure
- is logged.
- .
- The package holds the window (krt-n56-setup), the same operations on the
- command line (krt-n56-cli) and a simulated sensor on a pseudo-terminal
- (krt-n56-sim) for trying the tool without hardware.")
+# The synopsis above goes first; CPack indents these lines and turns the empty
+# one into Debian's paragraph break.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "A technician reads a KRT-N56 displacement sensor over a serial line (Modbus
+RTU, 9600 8N1, through a USB to RS-485 adapter): displacement, temperature,
+firmware version, serial number and bus address; gives it a new bus address,
+makes it store its settings and restarts it. Every frame, value and failure
+is logged.
+
+The package holds the window (krt-n56-setup), the same operations on the
+command line (krt-n56-cli) and a simulated sensor on a pseudo-terminal
+(krt-n56-sim) for trying the tool without hardware.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # name_version_arch.deb
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER
     "KRT-N56 setup maintainers <maintainers@users.noreply.c-seed-de360e73.example>")

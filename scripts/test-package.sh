@@ -6,6 +6,7 @@
 # "package: N checks passed, M failed"; exits 1 if any failed. Needs root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+[ "$(id -u)" -eq 0 ] || { echo "run as root: the programs are run as user nobody" >&2; exit 1; }
 
 passed=0
 failed=0
@@ -59,7 +60,7 @@ holds() {  # mode path...
   local mode=$1 p
   shift
   for p; do
-    grep -qxF "$mode root/root ./usr/$p" "$tmp/contents" || { echo "missing or not $mode root/root: /usr/$p"; return 1; }
+    grep -qxF -e "$mode root/root ./usr/$p" "$tmp/contents" || { echo "missing or not $mode root/root: /usr/$p"; return 1; }
   done
 }
 check "programs in /usr/bin, executable" \
@@ -88,26 +89,33 @@ chmod 755 "$tmp"
 home=$tmp/home
 mkdir "$home"
 chown nobody:nogroup "$home"
-as_user() {
-  setpriv --reuid=nobody --regid=nogroup --clear-groups --reset-env \
-    env HOME="$home" QT_QPA_PLATFORM=offscreen "$@"
+as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups --reset-env
+           env HOME="$home" QT_QPA_PLATFORM=offscreen)
+as_user() { "${as_nobody[@]}" "$@"; }
+spawn_as_user() {  # output-file command...: in the background, $! the program itself
+  local out=$1
+  shift
+  (exec "${as_nobody[@]}" "$@") >"$out" 2>&1 &
 }
 bin=$root/usr/bin
 
 usage_ok() {
   local out rc=0
   out=$(as_user "$bin/$1" --help 2>&1) || rc=$?
-  [ "$rc" -lt 128 ] && grep -q "^Usage: $1" <<<"$out" || { echo "$1 --help: exit $rc: $out"; return 1; }
+  if [ "$rc" -ge 128 ] || ! grep -q "^Usage: $1" <<<"$out"; then
+    echo "$1 --help: exit $rc: $out"
+    return 1
+  fi
 }
 check "krt-n56-cli --help" usage_ok krt-n56-cli
 check "krt-n56-sim --help" usage_ok krt-n56-sim
 
 # The command line reads the simulated sensor: both from the package.
 read_addr() {
-  as_user "$bin/krt-n56-sim" --addr 7 >"$tmp/sim.out" 2>&1 &
+  spawn_as_user "$tmp/sim.out" "$bin/krt-n56-sim" --addr 7
   sim_pid=$!
-  local port="" i
-  for i in $(seq 100); do  # hang guard only
+  local port=""
+  for _ in $(seq 600); do  # hang guard only
     port=$(head -n1 "$tmp/sim.out")
     [ -n "$port" ] && break
     sleep 0.1
@@ -119,13 +127,24 @@ read_addr() {
 check "krt-n56-cli reads krt-n56-sim" read_addr
 
 # The window in demo mode until SIGTERM, which closes it like its close button.
+# It is sent once the program catches it (it then waits for the event loop), so
+# a slow start cannot turn the close into a kill.
+catches_term() {
+  local mask
+  mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$1/status" 2>/dev/null) || return 1
+  [ -n "$mask" ] && (((16#$mask >> 14) & 1))  # bit 14: signal 15
+}
 window() {
-  as_user "$bin/krt-n56-setup" --demo >"$tmp/window.out" 2>&1 &
-  local pid=$! i rc=0
-  sleep 2
-  kill -0 "$pid" 2>/dev/null || { cat "$tmp/window.out"; wait "$pid"; return 1; }
+  spawn_as_user "$tmp/window.out" "$bin/krt-n56-setup" --demo
+  local pid=$! rc=0
+  for _ in $(seq 600); do  # hang guard only
+    catches_term "$pid" && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$pid" 2>/dev/null || { wait "$pid" || rc=$?; echo "ended early, exit $rc"; cat "$tmp/window.out"; return 1; }
   kill -TERM "$pid"
-  for i in $(seq 300); do  # hang guard only
+  for _ in $(seq 600); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
