@@ -38,6 +38,21 @@ install(FILES ${_src}/copyright ${_gz}/changelog.gz DESTINATION ${CMAKE_INSTALL_
 install(FILES ${_gz}/man/krt-n56-setup.1.gz ${_gz}/man/krt-n56-cli.1.gz ${_gz}/man/krt-n56-sim.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
+# A stripped install (the package's) also drops the sections strip keeps by
+# default that no one reads, as Debian's own packages do.
+install(CODE "set(KRT_STRIP \"${CMAKE_STRIP}\")")
+install(CODE [[
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(_p krt-n56-setup krt-n56-cli krt-n56-sim)
+      set(_f "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/bin/${_p}")
+      if(EXISTS "${_f}")
+        execute_process(COMMAND "${KRT_STRIP}" --remove-section=.comment --remove-section=.note "${_f}"
+                        COMMAND_ERROR_IS_FATAL ANY)
+      endif()
+    endforeach()
+  endif()
+]])
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${_pkg})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
