@@ -79,7 +79,10 @@ fi
 echo "== Debian package (build-pkg/, dist/)"
 out=$(mktemp)
 rc=0
-scripts/test-package.sh 2>&1 | tee "$out" || rc=$?
+# It runs the programs as user nobody, which takes root.
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo=sudo
+$sudo scripts/test-package.sh 2>&1 | tee "$out" || rc=$?
 line=$(grep -E '^package: [0-9]+ checks passed, [0-9]+ failed$' "$out" | tail -n1 || true)
 rm -f "$out"
 if [ -z "$line" ]; then
