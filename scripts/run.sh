@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the window; arguments go to the
-# program (scripts/run.sh --demo tries it with a simulated sensor).
+# Installs what is missing, builds the window (only it: scripts/test.sh builds
+# the tests and benchmarks), and starts it; arguments go to the program
+# (scripts/run.sh --demo tries it with a simulated sensor).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/deps.sh
 cmake -S . -B build -G Ninja >/dev/null
-cmake --build build
+cmake --build build --target krt-n56-setup
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   echo "No display: neither DISPLAY nor WAYLAND_DISPLAY is set." >&2

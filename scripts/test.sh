@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: a normal build, then
 # AddressSanitizer + UndefinedBehaviorSanitizer, then ThreadSanitizer on the
-# logging and threading tests, then the reply fuzzer for a bounded time.
+# logging and threading tests, then the reply fuzzer for a bounded time, then
+# the Debian package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -73,6 +74,27 @@ else
   failed=$((failed + 1))
   finish
   exit 1
+fi
+
+echo "== Debian package (build-pkg/, dist/)"
+out=$(mktemp)
+rc=0
+# It runs the programs as user nobody, which takes root.
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo=sudo
+$sudo scripts/test-package.sh 2>&1 | tee "$out" || rc=$?
+line=$(grep -E '^package: [0-9]+ checks passed, [0-9]+ failed$' "$out" | tail -n1 || true)
+rm -f "$out"
+if [ -z "$line" ]; then
+  summary+=("package: no result")
+  failed=$((failed + 1))
+else
+  summary+=("$line")
+  bad=$(sed -E 's/.* ([0-9]+) failed$/\1/' <<<"$line")
+  passed=$((passed + $(sed -E 's/package: ([0-9]+) .*/\1/' <<<"$line")))
+  failed=$((failed + bad))
+  # Stopped by an error of its own before a check could fail.
+  if [ "$rc" -ne 0 ] && [ "$bad" -eq 0 ]; then failed=$((failed + 1)); fi
 fi
 
 finish
