@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "log/log_escape.h"
 #include "log/log_thread.h"
 #include "platform/thread_id.h"
 
@@ -32,6 +33,14 @@ uint64_t TLog::DroppedLines() const {
 
 bool TLog::WriterEnded() const {
   return !Writer || Writer->Ended();
+}
+
+uint64_t TLog::LostLines() const {
+  return Writer ? Writer->Lost() : 0;
+}
+
+bool TLog::WriteFailed() const {
+  return Writer && Writer->Failed();
 }
 
 void TLog::SetLevel(TLogLevel new_level) {
@@ -92,11 +101,12 @@ void TLog::EmitLine(std::string_view text, std::string_view name, TLogLevel leve
     line.append(cached_time_, 19);
     line += ": ";
     line += tag;
+    // Whatever the text holds, the line stays one line that the log wrote.
     if (!name.empty()) {
-      line += name;
+      AppendEscaped(line, name);
       line += ": ";
     }
-    line += text;
+    AppendEscaped(line, text);
     line.append(suffix, static_cast<size_t>(suffix_len));
     line += "\r\n";
   }

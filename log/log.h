@@ -40,6 +40,11 @@ class TLog {
   uint64_t DroppedLines() const;
   // True once the writer has stopped (after a failure it stops early).
   bool WriterEnded() const;
+  // Lines that did not land whole in the file (a full disk, an I/O error).
+  uint64_t LostLines() const;
+  // True once a write or sync failed or the writer could not open its file; the
+  // reason is in "fatal.log". Front ends may turn it into their exit status.
+  bool WriteFailed() const;
 
  private:
   void EmitLine(std::string_view text, std::string_view name, TLogLevel level,

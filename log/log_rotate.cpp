@@ -4,6 +4,7 @@
 #include "log/log_thread.h"
 #include "log/rotate_archive.h"
 #include "platform/exe_path.h"
+#include "platform/shared_file.h"
 
 namespace {
 
@@ -21,6 +22,22 @@ bool TLogThread::NeedRotate() {
   if (size < 0 || static_cast<uint64_t>(size) < Owner->GetMaxFileSize()) return false;
   return retry_after == std::chrono::steady_clock::time_point{} ||
          std::chrono::steady_clock::now() >= retry_after;
+}
+
+void TLogThread::RotateIfDue() {
+  if (!NeedRotate()) return;
+  // Exclusive: no writer of this log, in this process or another, appends while
+  // it is packed and deleted. Busy: someone writes or rotates; try after the next drain.
+  if (!platform::TryLockFile(FileHandle.Get(), platform::LockKind::kExclusive)) return;
+  // Rotated away by another writer already: the next write moves to the new log.
+  if (!platform::IsFileAtPath(FileHandle.Get(), Owner->GetFileName()) || !Rotate()) {
+    platform::UnlockFile(FileHandle.Get());
+    return;
+  }
+  // The name goes while the lock is held: whoever locks the file after this finds
+  // it replaced and reopens.
+  platform::RemoveOpenFile(Owner->GetFileName(), FileHandle);
+  OpenFile();
 }
 
 bool TLogThread::Rotate() {

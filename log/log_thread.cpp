@@ -1,12 +1,26 @@
 #include "log/log_thread.h"
 
-#include <string_view>
+#include <chrono>
 
 #include "log/failure.h"
 #include "log/log.h"
+#include "log/log_escape.h"
 #include "platform/clock.h"
 #include "platform/exe_path.h"
 #include "platform/os_error.h"
+#include "platform/shared_file.h"
+
+namespace {
+
+// How long a writer waits for another process to finish packing the log before
+// it writes without the lock: longer than packing any sane log takes, short
+// enough that stopping never waits without end.
+constexpr auto kLockWait = std::chrono::seconds(60);
+constexpr int kLockRetryMs = 2;
+
+const char kLineBreak[] = "\r\n";
+
+}  // namespace
 
 TLogThread::TLogThread(TLog* owner) : Owner(owner) {
   if (!DataEvent.Valid() || !StopEvent.Valid()) RaiseLastLogError();
@@ -35,26 +49,88 @@ void TLogThread::Stop() {
 
 void TLogThread::OpenFile() {
   if (!Owner) return;
-  FileHandle = platform::OpenForAppend(Owner->GetFileName());
-  if (!FileHandle.Valid())
-    throw Exception(platform::ErrorText(platform::LastError()) + " (файл: " + Owner->GetFileName() +
-                    ")");
+  const std::string& path = Owner->GetFileName();
+  bool not_regular = false;
+  // Never a FIFO or a device: opening one could wait for ever, writing one could too.
+  FileHandle = platform::OpenRegularForAppend(path, not_regular);
+  if (FileHandle.Valid()) return;
+  const std::string reason =
+      not_regular ? "Не является обычным файлом" : platform::ErrorText(platform::LastError());
+  throw Exception(reason + " (файл: " + path + ")");
+}
+
+bool TLogThread::LockCurrentFile() {
+  const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+  for (;;) {
+    if (platform::TryLockFile(FileHandle.Get(), platform::LockKind::kShared)) {
+      if (platform::IsFileAtPath(FileHandle.Get(), Owner->GetFileName())) return true;
+      // Another writer packed and deleted this file: its lines go to the new log.
+      platform::UnlockFile(FileHandle.Get());
+      FileHandle.Close();
+      OpenFile();
+      continue;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    platform::SleepMs(kLockRetryMs);
+  }
+}
+
+void TLogThread::NoteFailure(int error) {
+  failed_.store(true);
+  if (failure_noted_) return;
+  failure_noted_ = true;
+  WriteFatalLog(platform::ErrorText(error) + " (файл: " + Owner->GetFileName() + ")");
+}
+
+void TLogThread::CutBack(uint64_t fragment) {
+  const int64_t size = platform::FileSize(FileHandle.Get());
+  if (size >= static_cast<int64_t>(fragment) &&
+      platform::TruncateFile(FileHandle.Get(), size - static_cast<int64_t>(fragment)))
+    return;
+  mid_line_ = true;
+}
+
+void TLogThread::WriteLines(std::span<const std::string_view> lines, bool sync) {
+  if (lines.empty()) return;
+  const bool locked = LockCurrentFile();
+  std::span<const std::string_view> out = lines;
+  const size_t line_break = mid_line_ ? 1 : 0;
+  if (mid_line_) {
+    with_break_.assign(1, kLineBreak);
+    with_break_.insert(with_break_.end(), lines.begin(), lines.end());
+    out = with_break_;
+  }
+  uint64_t written = 0;
+  const bool ok = platform::WriteAllCounted(FileHandle.Get(), out, written);
+  if (ok) {
+    mid_line_ = false;
+  } else {
+    const int error = platform::LastError();
+    // Whole pieces that landed stay; a piece that landed in part is taken back.
+    size_t whole = 0;
+    while (whole < out.size() && written >= out[whole].size()) written -= out[whole++].size();
+    if (whole > 0) mid_line_ = false;
+    if (written > 0) CutBack(written);
+    lost_.fetch_add(lines.size() - (whole > line_break ? whole - line_break : 0));
+    NoteFailure(error);
+  }
+  if (locked) platform::UnlockFile(FileHandle.Get());
+  if (ok && sync && !platform::SyncData(FileHandle.Get())) NoteFailure(platform::LastError());
 }
 
 void TLogThread::Drain() {
   Queue.TakeAll(batch_);
-  std::vector<std::string_view> pieces;
-  pieces.reserve(batch_.size());
+  pieces_.clear();
   for (const TLogEntry& e : batch_) {
-    pieces.push_back(e.line);
+    pieces_.push_back(e.line);
     if (e.flush) {
-      // A failed write or sync loses these lines; the writer goes on with the next.
-      platform::WriteAll(FileHandle.Get(), pieces);
-      platform::SyncData(FileHandle.Get());
-      pieces.clear();
+      // A flagged line is on disk before the next one is written.
+      WriteLines(pieces_, true);
+      pieces_.clear();
     }
   }
-  platform::WriteAll(FileHandle.Get(), pieces);
+  WriteLines(pieces_, false);
+  pieces_.clear();
   batch_.clear();
 }
 
@@ -69,19 +145,17 @@ void TLogThread::Execute() {
       // Data comes first, so every line queued before Stop() is served.
       if (platform::WaitAny({&DataEvent, &StopEvent}, platform::kInfinite) != 0) break;
       Drain();
-      if (NeedRotate()) {
-        FileHandle.Close();
-        if (Rotate()) platform::RemoveFile(Owner->GetFileName());
-        OpenFile();
-      }
+      RotateIfDue();
     }
     Drain();
     FileHandle.Close();
   } catch (const Exception& e) {
     FileHandle.Close();
+    failed_.store(true);
     WriteFatalLog(e.Message());
   } catch (const std::exception& e) {
     FileHandle.Close();
+    failed_.store(true);
     WriteFatalLog(e.what());
   }
   ended_.store(true);
@@ -91,9 +165,13 @@ void WriteFatalLog(const std::string& message) {
   try {
     std::string line = platform::FormatLocalTime(platform::Now());
     line += ": ";
-    line += message;
+    AppendEscaped(line, message);
     line += "\r\n";
-    platform::AppendToFile(platform::ExecutableDir() + "fatal.log", line);
+    bool not_regular = false;
+    const platform::FileHandle file =
+        platform::OpenRegularForAppend(platform::ExecutableDir() + "fatal.log", not_regular);
+    const std::string_view piece[] = {line};
+    if (file.Valid()) platform::WriteAll(file.Get(), piece);
   } catch (...) {
   }
 }

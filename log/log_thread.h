@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -29,6 +31,10 @@ class TLogThread {
 
   bool Ended() const { return ended_.load(); }
   uint64_t Dropped() const { return dropped_.load(); }
+  // Lines that did not land whole in the file.
+  uint64_t Lost() const { return lost_.load(); }
+  // A write or sync failed, or the writer ended on a failure (see "fatal.log").
+  bool Failed() const { return failed_.load(); }
 
   // Once the thread has ended its queue holds at most this many lines.
   static constexpr size_t kQueueCapAfterEnd = 65536;
@@ -37,8 +43,17 @@ class TLogThread {
   void Execute();
   void OpenFile();
   void Drain();
+  // Writes whole lines to the file now at the log's path, under the shared lock.
+  void WriteLines(std::span<const std::string_view> lines, bool sync);
+  // Shared lock on the file now at the log's path; false when it stayed busy too long.
+  bool LockCurrentFile();
+  // Takes back the part of a line that landed, or starts the next write on a fresh line.
+  void CutBack(uint64_t fragment);
+  void NoteFailure(int error);
   bool NeedRotate();
-  // Archives the closed log file; true only when the archive is complete on disk.
+  // Packs, deletes and restarts the log under the exclusive lock.
+  void RotateIfDue();
+  // Archives the log file; true only when the archive is complete on disk.
   bool Rotate();
 
   platform::Event DataEvent{platform::Event::Mode::kAutoReset};
@@ -47,11 +62,17 @@ class TLogThread {
   TLogListL Queue;
   TLog* const Owner;
   std::vector<TLogEntry> batch_;
+  std::vector<std::string_view> pieces_;
+  std::vector<std::string_view> with_break_;
+  bool mid_line_ = false;       // a torn line stayed in the file: start the next on a fresh line
+  bool failure_noted_ = false;  // "fatal.log" has it; noted once per writer
+  std::atomic<uint64_t> lost_{0};
+  std::atomic<bool> failed_{false};
   std::atomic<bool> ended_{false};
   std::atomic<uint64_t> dropped_{0};
   std::thread thread_;  // last: started once everything above exists
 };
 
 // Appends "dd.mm.yyyy hh:nn:ss: message" and CR LF to "fatal.log" beside the
-// executable. Never fails outward.
+// executable, control characters escaped. Never fails outward.
 void WriteFatalLog(const std::string& message);

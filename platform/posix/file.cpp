@@ -12,6 +12,7 @@
 #include <cerrno>
 
 #include "platform/posix/fd.h"
+#include "platform/shared_file.h"
 
 namespace platform {
 
@@ -53,6 +54,13 @@ FileHandle OpenForWriting(const std::string& path) {
 }
 
 bool WriteAll(NativeHandle file, std::span<const std::string_view> pieces) {
+  uint64_t written = 0;
+  return WriteAllCounted(file, pieces, written);
+}
+
+bool WriteAllCounted(NativeHandle file, std::span<const std::string_view> pieces,
+                     uint64_t& written) {
+  written = 0;
   constexpr size_t kMaxIov = IOV_MAX < 1024 ? IOV_MAX : 1024;
   iovec iov[kMaxIov];
   size_t next = 0;    // first piece not yet handed to the kernel
@@ -71,6 +79,7 @@ bool WriteAll(NativeHandle file, std::span<const std::string_view> pieces) {
       return false;
     }
     size_t done = static_cast<size_t>(n);
+    written += done;
     while (next < pieces.size()) {
       const size_t left = pieces[next].size() - offset;
       if (done < left) {

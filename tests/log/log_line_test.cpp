@@ -114,26 +114,51 @@ TEST_F(LogLines, LevelsAndRepeats) {
   }
 }
 
-TEST_F(LogLines, TextIsWrittenByteForByte) {
+// Text from outside may hold anything; a line must stay one line the log wrote.
+// Printable text and valid UTF-8 are written byte for byte.
+TEST_F(LogLines, TextIsWrittenByteForByteExceptControlsAndBrokenUtf8) {
   std::string big(1 << 20, 'x');
   for (size_t i = 0; i < big.size(); i += 997) big[i] = static_cast<char>('a' + i % 26);
-  const std::vector<std::string> texts = {"100% %s %d %n {} {0}", "\xFF\xFE bad \xC3 utf-8 \x80",
-                                          std::string("\x01\x02\t\r\x7F", 5), big};
+  struct Case {
+    std::string text, written;
+  };
+  const Case cases[] = {
+      {"100% %s %d %n {} {0}", "100% %s %d %n {} {0}"},
+      {big, big},
+      {"Температура: 21.5 °C, ключ \\.\\COM3 \\x41", "Температура: 21.5 °C, ключ \\.\\COM3 \\x41"},
+      {"4 байта: \xF0\x9F\x98\x80, последний: \xF4\x8F\xBF\xBF",
+       "4 байта: \xF0\x9F\x98\x80, последний: \xF4\x8F\xBF\xBF"},
+      {"/x\r\n17.12.2026 01:00:00: [I] Принято: L=99.999",
+       "/x\\r\\n17.12.2026 01:00:00: [I] Принято: L=99.999"},
+      {std::string("\x01\x02\t\r\x7F\0end", 9), "\\x01\\x02\\t\\r\\x7F\\x00end"},
+      {"\x1B[2J\x1B]0;title\x07", "\\x1B[2J\\x1B]0;title\\x07"},
+      {"C1 \xC2\x9B"
+       "31m \xC2\x85",
+       "C1 \\xC2\\x9B"
+       "31m \\xC2\\x85"},
+      {"\xFF\xFE bad \xC3 utf-8 \x80", "\\xFF\\xFE bad \\xC3 utf-8 \\x80"},
+      {"overlong \xC0\xAF \xE0\x80\xAF, surrogate \xED\xA0\x80, too big \xF4\x90\x80\x80",
+       "overlong \\xC0\\xAF \\xE0\\x80\\xAF, surrogate \\xED\\xA0\\x80, too big "
+       "\\xF4\\x90\\x80\\x80"},
+      {"cut at the end Ж\xD0", "cut at the end Ж\\xD0"},
+      {"cut in the middle \xE2\x82Ж", "cut in the middle \\xE2\\x82Ж"},
+  };
   {
     TLog log(path_);
-    for (const std::string& t : texts) log.Write(t, llError);
+    for (const Case& c : cases) log.Write(c.text, llError);
   }
-  std::string expected_tail;
   const std::string content = ReadAll(path_);
   size_t pos = 0;
-  for (const std::string& t : texts) {
+  for (const Case& c : cases) {
     pos = content.find(": [E] ", pos);
     ASSERT_NE(pos, std::string::npos);
     pos += 6;
-    EXPECT_EQ(content.compare(pos, t.size() + 2, t + "\r\n"), 0) << t.substr(0, 40);
-    pos += t.size() + 2;
+    EXPECT_EQ(content.compare(pos, c.written.size() + 2, c.written + "\r\n"), 0)
+        << c.text.substr(0, 60);
+    pos += c.written.size() + 2;
   }
   EXPECT_EQ(pos, content.size());
+  EXPECT_EQ(Bodies(content).size(), std::size(cases)) << "one line per message";
 }
 
 TEST_F(LogLines, ThreadNames) {

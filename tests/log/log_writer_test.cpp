@@ -62,24 +62,6 @@ TEST_F(LogWriter, EveryQueuedLineIsWrittenBeforeDestructionReturns) {
   EXPECT_EQ(bodies.back(), "[W] " + std::to_string(kLines - 1));
 }
 
-class FatalLog : public LogFolder {
- protected:
-  void SetUp() override {
-    LogFolder::SetUp();
-    fatal_ = platform::ExecutableDir() + "fatal.log";
-    std::filesystem::remove(fatal_);
-  }
-  void TearDown() override {
-    std::filesystem::remove(fatal_);
-    LogFolder::TearDown();
-  }
-  static void WaitEnded(TLog& log) {
-    for (int i = 0; i < 10000 && !log.WriterEnded(); ++i) std::this_thread::yield();
-    while (!log.WriterEnded()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  std::string fatal_;
-};
-
 TEST_F(FatalLog, UnopenableLogLeavesOneLinePerFailureAndLoggingGoesOn) {
   const std::string bad = (dir_ / "no such folder" / "tool.log").string();
   for (int run = 0; run < 2; ++run) {

@@ -3,14 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "log/log.h"
+#include "platform/exe_path.h"
 #include "platform/thread_id.h"
 
 class LogFolder : public ::testing::Test {
@@ -48,6 +51,25 @@ class LogFolder : public ::testing::Test {
 
   std::filesystem::path dir_;
   std::string path_;
+};
+
+// With "fatal.log" beside the test binary removed before and after.
+class FatalLog : public LogFolder {
+ protected:
+  void SetUp() override {
+    LogFolder::SetUp();
+    fatal_ = platform::ExecutableDir() + "fatal.log";
+    std::filesystem::remove(fatal_);
+  }
+  void TearDown() override {
+    std::filesystem::remove(fatal_);
+    LogFolder::TearDown();
+  }
+  static void WaitEnded(TLog& log) {
+    for (int i = 0; i < 10000 && !log.WriterEnded(); ++i) std::this_thread::yield();
+    while (!log.WriterEnded()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  std::string fatal_;
 };
 
 // Points the global Log at a log of the test's own for the scope.

@@ -1,0 +1,129 @@
+#include "platform/shared_file.h"
+
+#include <windows.h>
+
+#include <string>
+
+namespace platform {
+
+namespace {
+
+HANDLE Win(NativeHandle handle) {
+  return reinterpret_cast<HANDLE>(handle);
+}
+
+std::wstring Wide(const std::string& utf8) {
+  if (utf8.empty()) return {};
+  const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
+                                       nullptr, 0);
+  std::wstring out(static_cast<size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), size);
+  return out;
+}
+
+bool Identity(HANDLE file, BY_HANDLE_FILE_INFORMATION& info) {
+  return GetFileInformationByHandle(file, &info) != 0;
+}
+
+// One byte far beyond any data the log will hold: a lock there stops nobody's
+// reads or writes, it only meets the locks of the other writers.
+OVERLAPPED LockRange() {
+  OVERLAPPED range{};
+  range.Offset = 0xFFFFFFFF;
+  range.OffsetHigh = 0x7FFFFFFF;
+  return range;
+}
+
+}  // namespace
+
+FileHandle OpenRegularForAppend(const std::string& path, bool& not_regular) {
+  not_regular = false;
+  const std::wstring wide = Wide(path);
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    not_regular = true;
+    return {};
+  }
+  // Others may read the log while it is written, but neither write nor delete it.
+  FileHandle file(reinterpret_cast<NativeHandle>(CreateFileW(wide.c_str(), GENERIC_WRITE,
+                                                             FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                                             FILE_ATTRIBUTE_NORMAL, nullptr)));
+  if (Win(file.Get()) == INVALID_HANDLE_VALUE) return FileHandle();
+  // A pipe, a serial port or a console ("NUL", "COM1", "\\.\pipe\...") is no log.
+  if (GetFileType(Win(file.Get())) != FILE_TYPE_DISK) {
+    not_regular = true;
+    return {};
+  }
+  LARGE_INTEGER zero{};
+  SetFilePointerEx(Win(file.Get()), zero, nullptr, FILE_END);
+  return file;
+}
+
+bool WriteAllCounted(NativeHandle file, std::span<const std::string_view> pieces,
+                     uint64_t& written) {
+  written = 0;
+  std::string joined;
+  for (const std::string_view piece : pieces) joined += piece;
+  const char* data = joined.data();
+  size_t left = joined.size();
+  while (left > 0) {
+    // Every write lands at the end of the file, whoever wrote last.
+    OVERLAPPED at_end{};
+    at_end.Offset = 0xFFFFFFFF;
+    at_end.OffsetHigh = 0xFFFFFFFF;
+    const DWORD chunk = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
+    DWORD done = 0;
+    if (!WriteFile(Win(file), data, chunk, &done, &at_end)) return false;
+    if (done == 0) {
+      ::SetLastError(ERROR_DISK_FULL);
+      return false;
+    }
+    written += done;
+    data += done;
+    left -= done;
+  }
+  return true;
+}
+
+bool TruncateFile(NativeHandle file, int64_t size) {
+  FILE_END_OF_FILE_INFO end{};
+  end.EndOfFile.QuadPart = size;
+  return SetFileInformationByHandle(Win(file), FileEndOfFileInfo, &end, sizeof end) != 0;
+}
+
+bool IsFileAtPath(NativeHandle file, const std::string& path) {
+  // No access asked: this open meets no sharing rule of the writers.
+  const HANDLE named = CreateFileW(Wide(path).c_str(), 0,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (named == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION open_file{}, at_path{};
+  const bool same = Identity(Win(file), open_file) && Identity(named, at_path) &&
+                    open_file.dwVolumeSerialNumber == at_path.dwVolumeSerialNumber &&
+                    open_file.nFileIndexHigh == at_path.nFileIndexHigh &&
+                    open_file.nFileIndexLow == at_path.nFileIndexLow;
+  CloseHandle(named);
+  return same;
+}
+
+bool RemoveOpenFile(const std::string& path, FileHandle& file) {
+  // The log is opened without delete sharing: it must be closed before it can go.
+  file.Close();
+  return DeleteFileW(Wide(path).c_str()) != 0;
+}
+
+bool TryLockFile(NativeHandle file, LockKind kind) {
+  DWORD flags = LOCKFILE_FAIL_IMMEDIATELY;
+  if (kind == LockKind::kExclusive) flags |= LOCKFILE_EXCLUSIVE_LOCK;
+  OVERLAPPED range = LockRange();
+  return LockFileEx(Win(file), flags, 0, 1, 0, &range) != 0;
+}
+
+void UnlockFile(NativeHandle file) {
+  const DWORD saved = GetLastError();
+  OVERLAPPED range = LockRange();
+  UnlockFileEx(Win(file), 0, 1, 0, &range);
+  ::SetLastError(saved);
+}
+
+}  // namespace platform
