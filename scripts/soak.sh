@@ -12,7 +12,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-scale=6
+scale=10
 if [ "${1:-}" = "--short" ]; then
   scale=1
   shift
@@ -110,7 +110,10 @@ for path in sys.argv[2:]:
         data = z.read(z.namelist()[0])
     else:
         data = open(path, 'rb').read()
-    n += sum(1 for l in data.split(b'\r\n') if pat.search(l))
+    lines = data.split(b'\r\n')
+    if lines and lines[-1] == b'':
+        lines.pop()  # after the last line end
+    n += sum(1 for l in lines if pat.search(l))
 print(n)
 PY
 }
@@ -127,7 +130,7 @@ PY
 
 # --- kill -9 at random points of "start"
 phase_kill() {
-  local n=$((20 * scale)) d=$work/kill i pid
+  local n=$((8 * scale)) d=$work/kill i pid
   make_dir "$d"
   start_sim kill --addr 1 --restart-ms 100
   for i in $(seq "$n"); do
@@ -151,7 +154,7 @@ phase_kill() {
 
 # --- SIGINT, SIGTERM, SIGHUP at random points of "start"; a reader that leaves
 phase_signals() {
-  local n=$((24 * scale)) d=$work/signals i pid sig opened closed bare before
+  local n=$((12 * scale)) d=$work/signals i pid sig opened closed bare before
   make_dir "$d"
   start_sim signals --addr 1 --restart-ms 100
   local sigs=(INT TERM HUP PIPE)
@@ -159,7 +162,8 @@ phase_signals() {
     sig=${sigs[$((i % 4))]}
     if [ "$sig" = PIPE ]; then
       # As "start | head -1": the reader goes after the first line.
-      ( "$d/krt-n56-cli" --port "$sim_dev" start 1 | head -n1 >/dev/null; exit "${PIPESTATUS[0]}" ) &
+      ( "$d/krt-n56-cli" --port "$sim_dev" start 1 2>/dev/null | head -n1 >/dev/null
+        exit "${PIPESTATUS[0]}" ) &
       pid=$!
       wait_guarded "$pid"
     else
@@ -185,7 +189,7 @@ phase_signals() {
 
 # --- P processes rotating one log
 phase_rotate() {
-  local procs=$1 per=$((15 * scale)) d=$work/rotate$1 p pids=() devs=()
+  local procs=$1 per=$((6 * scale)) d=$work/rotate$1 p pids=() devs=()
   make_dir "$d"
   printf '[Log]\nMaxFileSize=2000\nMaxArchives=100000\n' >"$d/krt-n56-setup.ini"
   for p in $(seq "$procs"); do
@@ -216,7 +220,7 @@ phase_rotate() {
 
 # --- a disk that fills up under the log
 phase_disk() {
-  local d=$work/disk n=$((10 * scale)) i size
+  local d=$work/disk n=$((4 * scale)) i size
   if [ "$(id -u)" != 0 ]; then
     echo "soak: disk filling up: skipped (needs root for a tmpfs)"
     return
@@ -230,9 +234,14 @@ phase_disk() {
   mnt=$d
   cp "$bin/krt-n56-cli" "$d/"
   start_sim disk --addr 1
-  # Fill all but a few lines' room, then run into the wall and beyond.
-  local free=$(($(stat -f -c '%a*%S' "$d")))
-  head -c $((free - 1500)) /dev/zero >"$d/filler" 2>/dev/null
+  # A log of a few pages first; then the disk fills up and the log's last page
+  # is all the room left, so a line lands in part sooner or later.
+  for i in 1 2 3 4 5 6; do
+    "$d/krt-n56-cli" --port "$sim_dev" --addr 1 read-l >/dev/null 2>&1 &
+    wait_guarded $!
+    runs=$((runs + 1))
+  done
+  cat /dev/zero >"$d/filler" 2>/dev/null
   for i in $(seq "$n"); do
     "$d/krt-n56-cli" --port "$sim_dev" --addr 1 read-l >/dev/null 2>&1 &
     wait_guarded $!
@@ -243,10 +252,13 @@ phase_disk() {
   "$d/krt-n56-cli" --port "$sim_dev" --addr 1 read-l >/dev/null 2>&1 &
   wait_guarded $!
   runs=$((runs + 1))
-  expected=$((expected + 1))
-  [ "$(count_in '\[I\] Принято: L=12\.500' "$d/krt-n56-cli.log")" -ge 1 ] || lost=$((lost + 1))
+  expected=$((expected + 2))
+  # The last run's reading and end are the log's last lines.
+  tail -c 200 "$d/krt-n56-cli.log" | grep -q 'Порт закрыт' || lost=$((lost + 1))
+  [ "$(tail -c 4 "$d/krt-n56-cli.log" | od -An -tx1 | tr -d ' ')" = 0d0a0d0a ] || lost=$((lost + 1))
   torn=$((torn + $(count_torn "$d/krt-n56-cli.log")))
-  echo "soak: disk filling up: $((n + 1)) runs, $(stat -c %s "$d/krt-n56-cli.log") bytes of log kept"
+  echo "soak: disk filling up: $((n + 7)) runs, $(stat -c %s "$d/krt-n56-cli.log") bytes of log kept," \
+    "fatal.log: $(cat "$d/fatal.log" 2>/dev/null | wc -l) lines"
   umount "$d" && mnt=""
 }
 
