@@ -23,6 +23,8 @@ for p in krt-n56-cli krt-n56-sim; do
   [ -x "$bin/$p" ] || { echo "soak: $bin/$p is not built" >&2; exit 2; }
 done
 
+# The system's own Python: a version manager's shim costs seconds per call.
+py=$(command -v /usr/bin/python3 || command -v python3)
 work=$(mktemp -d /tmp/krt-soak.XXXXXX)
 sims=()
 mnt=""
@@ -75,7 +77,7 @@ wait_guarded() {
 # Lines of the logs that are not a line of ours: every line is a time stamp,
 # a level tag and text, or bare (the end of a run).
 count_torn() {  # files...
-  python3 - "$@" <<'PY'
+  "$py" - "$@" <<'PY'
 import re, sys, zipfile
 line = re.compile(rb'^\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d: \[[CEWIDV]\] .*$|^$')
 torn = 0
@@ -97,7 +99,7 @@ PY
 count_in() {
   local pattern=$1
   shift
-  python3 - "$pattern" "$@" <<'PY'
+  "$py" - "$pattern" "$@" <<'PY'
 import re, sys, zipfile
 pat = re.compile(sys.argv[1].encode())
 n = 0
@@ -120,7 +122,7 @@ PY
 
 port_claimed() {  # dev: 0 when the terminal is free (no lock, not exclusive)
   flock -n "$1" true || return 1
-  python3 - "$1" <<'PY'
+  "$py" - "$1" <<'PY'
 import fcntl, os, struct, sys
 fd = os.open(sys.argv[1], os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
 excl = struct.unpack('i', fcntl.ioctl(fd, 0x80045440, b'\0\0\0\0'))[0]  # TIOCGEXCL
