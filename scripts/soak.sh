@@ -8,11 +8,12 @@
 #   a disk filling up (a small tmpfs, as root) - no torn line, nothing hangs
 # and prints one line of counts:
 #   soak: runs=… lines_expected=… lines_lost=0 torn=0 hung=0
-# Usage: scripts/soak.sh [--short] [build dir]; --short takes about a minute.
+# Usage: scripts/soak.sh [--short] [build dir]; --short takes about a minute,
+# the long run ten times that (SOAK_SCALE=n: n times).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-scale=10
+scale=${SOAK_SCALE:-10}
 if [ "${1:-}" = "--short" ]; then
   scale=1
   shift
