@@ -107,6 +107,40 @@ TEST_F(ProgramFaults, HangUpOrInterruptBetweenRestartAndReadBackEndsCleanly) {
   }
 }
 
+TEST_F(ProgramFaults, APortNameNeverMakesALineOfItsOwnInTheLog) {
+  const std::string names[] = {
+      "/x\r\n17.12.2026 01:00:00: [I] Принято: L=99.999",  // a reading, forged
+      "/x\x1b[2J\x1b]0;title\x07",                         // terminal escapes
+      "/x\xff\xfe\xc3(",                                   // no UTF-8
+  };
+  for (const std::string& name : names) {
+    const ChildResult r = RunChild(Cli({"--port", name, "read-l"}));
+    EXPECT_EQ(r.exit_code, 1);
+  }
+  // Every line is one the tool wrote: a time stamp, a level, text without
+  // controls; or bare, at the end of a run.
+  const std::string log = CliLog();
+  ASSERT_TRUE(log.ends_with("\r\n"));
+  size_t lines = 0;
+  for (size_t start = 0; start < log.size(); ++lines) {
+    const size_t end = log.find("\r\n", start);
+    const std::string line = log.substr(start, end - start);
+    start = end + 2;
+    if (line.empty()) continue;
+    EXPECT_TRUE(line.size() > 24 && line[2] == '.' && line[5] == '.' && line[10] == ' ' &&
+                line.compare(19, 3, ": [") == 0 && line[23] == ']')
+        << line;
+    EXPECT_FALSE(line.starts_with("17.12.2026 01:00:00")) << line;
+    EXPECT_EQ(
+        std::count_if(line.begin(), line.end(),
+                      [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }),
+        0)
+        << line;
+    EXPECT_EQ(line.find('\xff'), std::string::npos) << line;
+  }
+  EXPECT_GE(lines, 3 * 3u);
+}
+
 // The pseudo-terminal of the simulated sensor as another program sees it.
 class Terminal {
  public:
