@@ -208,17 +208,22 @@ phase_rotate() {
     pids+=($!)
   done
   for p in "${pids[@]}"; do wait_guarded "$p"; done
-  local files=("$d"/krt-n56-cli.log "$d"/krt-n56-cli.*.zip) n=$((procs * per)) got bare k
+  local files=("$d"/krt-n56-cli.log "$d"/krt-n56-cli.*.zip) n=$((procs * per)) got opened closed bare k
   runs=$((runs + n))
-  got=$(count_in '\[I\] Принято: L=12\.500' "${files[@]}")
+  # Every run logs its opening, its closing and its end, whatever the sensor
+  # said; a reading that timed out on a loaded machine is no lost line.
+  opened=$(count_in '\[D\] Открываем порт' "${files[@]}")
+  closed=$(count_in '\[D\] Порт закрыт' "${files[@]}")
   bare=$(count_in '^$' "${files[@]}")
-  expected=$((expected + 2 * n))
-  lost=$((lost + (n - got) + (n - bare)))
+  got=$(count_in '\[I\] Принято: L=12\.500' "${files[@]}")
+  expected=$((expected + 3 * n))
+  lost=$((lost + (n - opened) + (n - closed) + (n - bare)))
   torn=$((torn + $(count_torn "${files[@]}")))
   # Archive numbers run 1..K without a gap.
   k=$(ls "$d" | grep -c '^krt-n56-cli\.[0-9]*\.zip$')
   for p in $(seq "$k"); do [ -f "$d/krt-n56-cli.$p.zip" ] || lost=$((lost + 1)); done
-  echo "soak: $procs processes rotating one log: $n runs, $got readings and $bare ends logged, $k archives"
+  echo "soak: $procs processes rotating one log: $n runs; logged: $opened opened, $closed closed," \
+    "$bare ends, $got readings; $k archives"
 }
 
 # --- a disk that fills up under the log
