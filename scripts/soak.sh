@@ -9,13 +9,13 @@
 # and prints one line of counts:
 #   soak: runs=… lines_expected=… lines_lost=0 torn=0 hung=0
 # Usage: scripts/soak.sh [--short] [build dir]; --short takes about a minute,
-# the long run ten times that (SOAK_SCALE=n: n times).
+# the long run five times that (SOAK_SCALE=n: n/2 times the short one).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
 scale=${SOAK_SCALE:-10}
 if [ "${1:-}" = "--short" ]; then
-  scale=1
+  scale=2
   shift
 fi
 build=${1:-build}
