@@ -2,8 +2,8 @@
 
 #include <charconv>
 #include <cstdio>
+#include <limits>
 
-#include "platform/file.h"
 #include "platform/os_error.h"
 
 namespace {
@@ -50,39 +50,53 @@ bool SplitKey(std::string_view line, std::string_view& key, std::string_view& va
   return !key.empty();
 }
 
+// A decimal whole number, brought to the nearer bound of T when beyond it.
 template <typename T>
 std::optional<T> ParseWhole(std::string_view text) {
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  const bool negative = !text.empty() && text.front() == '-';
+  const std::string_view digits = negative ? text.substr(1) : text;
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
+    return std::nullopt;
   T value{};
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, value, 10);
-  if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
-  return value;
+  if (ec == std::errc() && ptr == end) return value;
+  // Only the range is left to fail (a minus sign included, for an unsigned T).
+  return negative ? std::numeric_limits<T>::min() : std::numeric_limits<T>::max();
 }
 
 }  // namespace
 
 TIniFile::TIniFile(std::string path) : path_(std::move(path)) {
   std::string content;
-  if (!platform::ReadWholeFile(path_, content)) return;
+  read_result_ = platform::ReadSmallFile(path_, kMaxSize, content);
+  if (read_result_ != platform::ReadResult::kRead) {
+    if (read_result_ == platform::ReadResult::kFailed) read_error_ = platform::LastError();
+    return;
+  }
   loaded_ = true;
   if (content.compare(0, kBom.size(), kBom) == 0) {
     bom_ = true;
     content.erase(0, kBom.size());
   }
-  if (content.empty()) return;
-  const size_t first_nl = content.find('\n');
-  eol_ = (first_nl != std::string::npos && first_nl > 0 && content[first_nl - 1] == '\r') ? "\r\n"
-                                                                                          : "\n";
-  final_eol_ = content.back() == '\n';
+  // A line ends at CR LF, LF or a CR alone, each line keeping its own.
   size_t start = 0;
   while (start < content.size()) {
-    size_t nl = content.find('\n', start);
-    if (nl == std::string::npos) nl = content.size();
-    std::string line = content.substr(start, nl - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines_.push_back(std::move(line));
-    start = nl + 1;
+    const size_t brk = content.find_first_of("\r\n", start);
+    if (brk == std::string::npos) {
+      lines_.push_back({content.substr(start), ""});
+      break;
+    }
+    const size_t len = content.compare(brk, 2, "\r\n") == 0 ? 2 : 1;
+    lines_.push_back({content.substr(start, brk - start), content.substr(brk, len)});
+    start = brk + len;
+  }
+  for (const Line& line : lines_) {
+    if (!line.eol.empty()) {
+      eol_ = line.eol;
+      break;
+    }
   }
 }
 
@@ -90,7 +104,7 @@ TIniFile::Place TIniFile::Find(const std::string& section, const std::string& ke
   Place place;
   bool inside = false;
   for (size_t i = 0; i < lines_.size(); ++i) {
-    if (auto name = SectionName(lines_[i])) {
+    if (auto name = SectionName(lines_[i].text)) {
       if (inside) break;  // only the first section of the name counts
       inside = SameName(*name, section);
       if (inside) place.section = i;
@@ -98,7 +112,7 @@ TIniFile::Place TIniFile::Find(const std::string& section, const std::string& ke
     }
     if (!inside) continue;
     std::string_view k, v;
-    if (SplitKey(lines_[i], k, v)) {
+    if (SplitKey(lines_[i].text, k, v)) {
       place.last_key = i;
       if (!place.key && SameName(k, key)) place.key = i;
     }
@@ -111,7 +125,7 @@ std::optional<std::string> TIniFile::ReadString(const std::string& section,
   const Place place = Find(section, key);
   if (!place.key) return std::nullopt;
   std::string_view k, v;
-  SplitKey(lines_[*place.key], k, v);
+  SplitKey(lines_[*place.key].text, k, v);
   return std::string(v);
 }
 
@@ -139,14 +153,14 @@ std::vector<std::pair<std::string, std::string>> TIniFile::ReadSection(
     const std::string& section) const {
   std::vector<std::pair<std::string, std::string>> out;
   bool inside = false;
-  for (const std::string& line : lines_) {
-    if (auto name = SectionName(line)) {
+  for (const Line& line : lines_) {
+    if (auto name = SectionName(line.text)) {
       if (inside) break;
       inside = SameName(*name, section);
       continue;
     }
     std::string_view k, v;
-    if (inside && SplitKey(line, k, v)) out.emplace_back(std::string(k), std::string(v));
+    if (inside && SplitKey(line.text, k, v)) out.emplace_back(std::string(k), std::string(v));
   }
   return out;
 }
@@ -156,14 +170,23 @@ void TIniFile::WriteString(const std::string& section, const std::string& key,
   const Place place = Find(section, key);
   std::string line = key + "=" + value;
   if (place.key) {
-    lines_[*place.key] = std::move(line);
+    lines_[*place.key].text = std::move(line);
   } else if (place.section) {
-    const size_t after = (place.last_key ? *place.last_key : *place.section) + 1;
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(after), std::move(line));
+    Insert((place.last_key ? *place.last_key : *place.section) + 1, std::move(line));
   } else {
-    lines_.push_back("[" + section + "]");
-    lines_.push_back(std::move(line));
+    Insert(lines_.size(), "[" + section + "]");
+    Insert(lines_.size(), std::move(line));
   }
+}
+
+void TIniFile::Insert(size_t pos, std::string text) {
+  Line line{std::move(text), eol_};
+  // After an unended last line: that one gets the line end, the new one goes without.
+  if (pos == lines_.size() && pos > 0 && lines_.back().eol.empty()) {
+    lines_.back().eol = eol_;
+    line.eol.clear();
+  }
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(pos), std::move(line));
 }
 
 void TIniFile::WriteInteger(const std::string& section, const std::string& key, int32_t value) {
@@ -176,29 +199,6 @@ void TIniFile::WriteBool(const std::string& section, const std::string& key, boo
 
 bool TIniFile::Save() const {
   std::string content(bom_ ? kBom : std::string_view{});
-  for (size_t i = 0; i < lines_.size(); ++i) {
-    content += lines_[i];
-    if (i + 1 < lines_.size() || final_eol_) content += eol_;
-  }
-  // A new name in the same folder, then a rename: a failed write never leaves half a file.
-  const std::string temp = path_ + ".tmp";
-  platform::RemoveFile(temp);
-  {
-    platform::FileHandle out = platform::OpenForAppend(temp);
-    if (!out.Valid()) return false;
-    const std::string_view piece[] = {content};
-    if (!platform::WriteAll(out.Get(), piece) || !platform::SyncData(out.Get())) {
-      const int saved = platform::LastError();
-      platform::RemoveFile(temp);
-      platform::SetLastError(saved);
-      return false;
-    }
-  }
-  if (!platform::RenameReplace(temp, path_)) {
-    const int saved = platform::LastError();
-    platform::RemoveFile(temp);
-    platform::SetLastError(saved);
-    return false;
-  }
-  return true;
+  for (const Line& line : lines_) content += line.text + line.eol;
+  return platform::ReplaceSmallFile(path_, content);
 }

@@ -19,6 +19,22 @@ std::string WindowSettingsPath() {
   return platform::ExecutableDir() + "krt-n56-setup.ini";
 }
 
+std::string SettingsReadProblem(const TIniFile& ini) {
+  const std::string tail = ", взяты значения по умолчанию: " + ini.Path();
+  switch (ini.ReadResult()) {
+    case platform::ReadResult::kRead:
+      return {};
+    case platform::ReadResult::kTooBig:
+      return "Файл настроек больше 1 МБ и не прочитан" + tail;
+    case platform::ReadResult::kNotRegular:
+      return "Файл настроек не является обычным файлом" + tail;
+    case platform::ReadResult::kFailed:
+      break;
+  }
+  if (!platform::FileExists(ini.Path())) return {};
+  return "Файл настроек не читается (" + platform::ErrorText(ini.ReadError()) + ")" + tail;
+}
+
 TWindowSettings ReadWindowSettings(const TIniFile& ini) {
   TWindowSettings settings;
   settings.port = ini.ReadInteger(kSetup, "ComPort", settings.port);

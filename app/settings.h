@@ -16,6 +16,10 @@ std::string SettingsPath();
 // executable: the command line reads its sections "Ports" and "Log".
 std::string WindowSettingsPath();
 
+// What keeps the file from being read, for the user: a text, or empty when it
+// was read or does not exist. Its values are then the defaults.
+std::string SettingsReadProblem(const TIniFile& ini);
+
 // Section "Setup": the window's controls from one run to the next.
 struct TWindowSettings {
   int32_t port = 1;          // "ComPort"

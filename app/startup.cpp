@@ -9,7 +9,10 @@ void StartDebugLog() {
 }
 
 std::unique_ptr<TModbus> MakeLink(const std::string& settings_path, const std::string& all_ports) {
-  const TIniFile ini(settings_path);
+  return MakeLink(TIniFile(settings_path), all_ports);
+}
+
+std::unique_ptr<TModbus> MakeLink(const TIniFile& ini, const std::string& all_ports) {
   const TLogLimits limits = ReadLogLimits(ini);
   Log->SetRotation(limits.max_file_size, limits.max_archives);
 

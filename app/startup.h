@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+class TIniFile;
 class TModbus;
 
 // Logs at llDebug from here to the end of the run; the change is logged.
@@ -15,3 +16,5 @@ void StartDebugLog();
 // is the device every port name opens (the simulated sensor of demo mode).
 std::unique_ptr<TModbus> MakeLink(const std::string& settings_path,
                                   const std::string& all_ports = {});
+// The same from a settings file already read.
+std::unique_ptr<TModbus> MakeLink(const TIniFile& ini, const std::string& all_ports = {});

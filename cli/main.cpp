@@ -17,6 +17,7 @@
 #include "log/failure.h"
 #include "log/log.h"
 #include "platform/close_request.h"
+#include "platform/os_error.h"
 
 namespace {
 
@@ -26,9 +27,14 @@ void StopLink() {
   if (TModbus* modbus = g_modbus.load()) modbus->RequestStop();
 }
 
+// The OS error of the first value that could not be written to stdout (a
+// pipe that nobody reads any more); the run goes on and ends with exit 1.
+int g_stdout_error = 0;
+
 void PrintLine(const std::string& text) {
-  std::fputs((text + "\n").c_str(), stdout);
-  std::fflush(stdout);
+  if (std::fputs((text + "\n").c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return;
+  if (g_stdout_error == 0) g_stdout_error = platform::LastError();
+  std::clearerr(stdout);
 }
 
 // The row whose value a read command prints.
@@ -82,12 +88,20 @@ int Run(const std::vector<std::string>& argv) {
     std::fputs(CliUsage().c_str(), stderr);
     return 2;
   }
+  // Ctrl+C and a hang-up end the run cleanly from here on.
+  platform::CloseRequest close_request(StopLink);
   // The window's settings file: read, never written.
-  const std::unique_ptr<TModbus> link = MakeLink(WindowSettingsPath());
+  const TIniFile ini(WindowSettingsPath());
+  if (const std::string problem = SettingsReadProblem(ini); !problem.empty()) {
+    Log->Write(problem, llError);
+    std::fputs((problem + "\n").c_str(), stderr);
+  }
+  const std::unique_ptr<TModbus> link = MakeLink(ini);
   TModbus& modbus = *link;
   modbus.SetPortName(args->port);
   g_modbus.store(&modbus);
-  const platform::CloseRequest close_request(StopLink);
+  // A request that came before the link was there.
+  if (close_request.Pending()) modbus.RequestStop();
   int rc = 0;
   try {
     Execute(modbus, *args);
@@ -97,6 +111,12 @@ int Run(const std::vector<std::string>& argv) {
     rc = 1;
   }
   g_modbus.store(nullptr);
+  if (g_stdout_error != 0) {
+    const std::string text = "Вывод не записан: " + platform::ErrorText(g_stdout_error);
+    Log->Write(text, llError);
+    std::fputs((text + "\n").c_str(), stderr);
+    rc = 1;
+  }
   return rc;
 }
 

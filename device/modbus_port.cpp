@@ -10,6 +10,7 @@
 #include "device/modbus.h"
 #include "log/failure.h"
 #include "platform/os_error.h"
+#include "platform/serial_port.h"
 
 namespace {
 
@@ -58,6 +59,10 @@ void TModbus::Open() {
     if (StopRequested(StopEvent.Handle())) Fail("Принудительное завершение");
   } while (left > 0 && !Handle);
   if (!Handle) {
+    if (saved_error == platform::kErrorNotASerialLine)
+      Fail("Устройство не является последовательным портом: " + path);
+    if (saved_error == platform::kErrorOwnTerminal)
+      Fail("Это терминал, в котором работает программа, а не порт датчика: " + path);
     platform::SetLastError(saved_error);
     FailOS();
   }

@@ -1,6 +1,7 @@
 #pragma once
-// A request from outside to close the program (Ctrl+C, a termination request),
-// so that it can end in its own time instead of being killed mid-write.
+// A request from outside to close the program (Ctrl+C, a termination request,
+// a hang-up of its terminal), so that it can end in its own time instead of
+// being killed mid-write.
 
 #include "platform/event.h"
 
@@ -11,6 +12,8 @@ class CloseRequest {
   // Installs the handlers (one instance at a time). on_close, when given, runs
   // in the handler's context on every request: it may only do what is safe in a
   // signal handler (set an Event, store an atomic). Check Valid().
+  // From here to the end of the process, writing to a pipe or socket that
+  // nobody reads any more fails with an error instead of ending the program.
   explicit CloseRequest(void (*on_close)() = nullptr);
   // Restores the default handling.
   ~CloseRequest();

@@ -12,11 +12,18 @@
 
 namespace platform {
 
+// Open() refuses these devices before touching them, with the code in LastError().
+// They are no error codes of the system: ErrorText() has no text for them.
+constexpr int kErrorNotASerialLine = -20001;  // a file or device that is no terminal
+constexpr int kErrorOwnTerminal = -20002;     // the terminal the program runs in
+
 class SerialPort {
  public:
   // Opens the device for reading and writing as its only user: a second opener
-  // is refused with the system's "busy" error. Null on failure.
+  // is refused with the system's "busy" error. The claim goes with the process,
+  // also when it is killed. Null on failure.
   static std::unique_ptr<SerialPort> Open(const std::string& path);
+  // Puts back the line settings the port had when it was opened.
   ~SerialPort();
   SerialPort(const SerialPort&) = delete;
   SerialPort& operator=(const SerialPort&) = delete;

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: a normal build, then
+# Installs what is missing, builds, and runs every test: a normal build (the
+# fault suite, label "faults", among its tests), a short soak, then
 # AddressSanitizer + UndefinedBehaviorSanitizer, then ThreadSanitizer on the
 # logging and threading tests, then the reply fuzzer for a bounded time, then
 # the Debian package.
@@ -54,6 +55,20 @@ echo "== build (build/)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
 run_suite "tests" build
+
+echo "== short soak: the fault suite's hostile cases at scale"
+soak_out=$(mktemp)
+if scripts/soak.sh --short build | tee "$soak_out"; then
+  summary+=("$(tail -n1 "$soak_out")")
+  passed=$((passed + 1))
+else
+  summary+=("soak: FAILED: $(tail -n1 "$soak_out")")
+  failed=$((failed + 1))
+  rm -f "$soak_out"
+  finish
+  exit 1
+fi
+rm -f "$soak_out"
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer (build-asan/)"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DKRT_SANITIZE=address;undefined" >/dev/null

@@ -8,7 +8,8 @@ namespace platform {
 
 namespace {
 
-constexpr int kSignals[] = {SIGINT, SIGTERM};
+// A hang-up (the terminal or the ssh session went away) asks the same as Ctrl+C.
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // The installed instance's event and callback, as the handler sees them.
 std::atomic<Event*> g_event{nullptr};
@@ -28,6 +29,9 @@ void RestoreDefaults() {
 }  // namespace
 
 CloseRequest::CloseRequest(void (*on_close)()) {
+  // EPIPE from the write instead: the caller ends in its own time. Never
+  // restored, so no late write (a flush at exit) is killed either.
+  std::signal(SIGPIPE, SIG_IGN);
   if (!requested_.Valid()) return;
   g_event.store(&requested_);
   g_on_close.store(on_close);

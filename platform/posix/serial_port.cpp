@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@ namespace platform {
 
 struct SerialPort::Native {
   int fd;
+  termios found;  // the line settings before ours
 };
 
 namespace {
@@ -94,33 +96,50 @@ bool WouldBlock(ssize_t n, short revents) {
   return true;
 }
 
+// The terminal this program runs in: its controlling terminal (also as
+// "/dev/tty") or the terminal of its standard input, output or error.
+bool IsOwnTerminal(int fd) {
+  const pid_t session = tcgetsid(fd);
+  if (session != -1 && session == getsid(0)) return true;
+  struct stat port {};
+  if (fstat(fd, &port) != 0) return false;
+  for (int std_fd = 0; std_fd <= 2; ++std_fd) {
+    struct stat other {};
+    if (isatty(std_fd) && fstat(std_fd, &other) == 0 && other.st_rdev == port.st_rdev) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::unique_ptr<SerialPort> SerialPort::Open(const std::string& path) {
   const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return nullptr;
-  // The lock refuses every later opener, root included; it comes first so that
-  // a refused opener never touches the owner's exclusive flag.
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    // "Resource temporarily unavailable" would puzzle a technician.
-    const int code = errno == EWOULDBLOCK ? EBUSY : errno;
+  auto refuse = [fd](int code) -> std::unique_ptr<SerialPort> {
     close(fd);
     errno = code;
     return nullptr;
-  }
-  std::unique_ptr<SerialPort> port(new SerialPort(std::make_unique<Native>(Native{fd})));
-  // TIOCEXCL refuses programs that do not lock, except root's. A device that is
-  // no terminal fails later, at its line settings.
-  if (ioctl(fd, TIOCEXCL) != 0 && errno != ENOTTY) return nullptr;
-  return port;
+  };
+  // Nothing is written to, nor set on, a device that is not a line to a sensor.
+  if (!isatty(fd)) return refuse(kErrorNotASerialLine);
+  if (IsOwnTerminal(fd)) return refuse(kErrorOwnTerminal);
+  // The one claim: the lock refuses every later opener that locks (root's
+  // too), and the system drops it with the process, however that ends. The
+  // terminal's exclusive mode is never set: a killed owner would leave it
+  // behind, refusing everyone but root.
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0)
+    // "Resource temporarily unavailable" would puzzle a technician.
+    return refuse(errno == EWOULDBLOCK ? EBUSY : errno);
+  termios found{};
+  if (tcgetattr(fd, &found) != 0) return refuse(errno);
+  return std::unique_ptr<SerialPort>(new SerialPort(std::make_unique<Native>(Native{fd, found})));
 }
 
 SerialPort::SerialPort(std::unique_ptr<Native> native) : native_(std::move(native)) {}
 
 SerialPort::~SerialPort() {
   const int code = errno;
-  // The exclusive flag belongs to the terminal, not to this descriptor.
-  ioctl(native_->fd, TIOCNXCL);
+  tcsetattr(native_->fd, TCSANOW, &native_->found);
   close(native_->fd);
   errno = code;
 }

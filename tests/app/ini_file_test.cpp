@@ -1,35 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "app/ini_file.h"
 #include "app/settings.h"
+#include "ini_test_fixture.h"
 
 namespace {
-
-class IniFileTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("ini_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    path_ = (dir_ / "krt-n56-setup.ini").string();
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
-  void Put(const std::string& content) { std::ofstream(path_, std::ios::binary) << content; }
-  std::string Get() const {
-    std::ifstream in(path_, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-
-  std::filesystem::path dir_;
-  std::string path_;
-};
 
 TEST_F(IniFileTest, MissingFileReadsDefaults) {
   TIniFile ini(path_);
@@ -64,8 +44,13 @@ TEST_F(IniFileTest, IntegerReadingRules) {
       {"1.5", 42},
       {"0x10", 42},
       {"2147483647", 2147483647},
-      {"2147483648", 42},
+      // Beyond the type: the nearer bound, never the default nor a wrapped value.
+      {"2147483648", 2147483647},
+      {"99999999999999", 2147483647},
+      {"-99999999999999", -2147483647 - 1},
+      {"+99999999999999999999999999", 2147483647},
       {"- 3", 42},
+      {"-", 42},
   };
   for (const Case& c : cases) {
     Put(std::string("[Setup]\nComPort=") + c.value + "\n");
@@ -139,6 +124,47 @@ TEST_F(IniFileTest, SharedSectionsOfTheSettingsFile) {
   const TLogLimits bad = ReadLogLimits(TIniFile(path_));
   EXPECT_EQ(bad.max_file_size, 0u);
   EXPECT_EQ(bad.max_archives, 5);
+
+  Put("[Log]\nMaxFileSize=99999999999999999999999\nMaxArchives=-99999999999\n");
+  const TLogLimits huge = ReadLogLimits(TIniFile(path_));
+  EXPECT_EQ(huge.max_file_size, UINT64_MAX);
+  EXPECT_EQ(huge.max_archives, 0);
+}
+
+TEST_F(IniFileTest, WindowSettingsBeyondTheirTypeComeInAtTheNearerBound) {
+  Put("[Setup]\r\nComPort=99999999999999\r\nAddr=-99999999999999\r\n");
+  const TWindowSettings settings = ReadWindowSettings(TIniFile(path_));
+  EXPECT_EQ(settings.port, INT32_MAX);  // the port's spin edit shows 255 of it
+  EXPECT_EQ(settings.address, INT32_MIN);
+}
+
+TEST_F(IniFileTest, EachLineKeepsItsOwnLineEnd) {
+  struct Case {
+    const char* name;
+    std::string before;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"mixed", "; a\r\n[Setup]\nComPort=2\rAddr=3\r\nX=1\n",
+       "; a\r\n[Setup]\nComPort=9\rAddr=3\r\nX=1\nUseAddr=1\r\n"},
+      // CR alone ends a line too: one section, never a second one appended.
+      {"CR only", "[Setup]\rComPort=2\rAddr=3\rUseAddr=0\r",
+       "[Setup]\rComPort=9\rAddr=3\rUseAddr=1\r"},
+      {"CR only, key missing, last line unended", "[Setup]\rComPort=2",
+       "[Setup]\rComPort=9\rUseAddr=1"},
+      {"no line end at all", "[Setup]", "[Setup]\nComPort=9\nUseAddr=1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Put(c.before);
+    TIniFile ini(path_);
+    EXPECT_EQ(ini.ReadInteger("Setup", "Addr", 0),
+              c.before.find("Addr") == std::string::npos ? 0 : 3);
+    ini.WriteInteger("Setup", "ComPort", 9);
+    ini.WriteBool("Setup", "UseAddr", true);
+    ASSERT_TRUE(ini.Save());
+    EXPECT_EQ(Get(), c.after);
+  }
 }
 
 }  // namespace

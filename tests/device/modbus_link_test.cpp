@@ -4,9 +4,11 @@
 
 #include <cerrno>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "device/modbus.h"
+#include "device/transport.h"
 #include "log/failure.h"
 #include "platform/os_error.h"
 #include "tests/support/failure_of.h"
@@ -188,6 +190,26 @@ TEST_F(LinkTest, ParityOnAClosedPortIsAppliedAtOpen) {
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "[D] Скорость порта: 9600"), 2);
 }
 
+// A line that opens but refuses every setting, as a device that is no terminal would.
+class RefusingLine : public ITransport {
+ public:
+  bool Configure(int32_t, int32_t) override { return Refuse(); }
+  bool SetTimeouts() override { return Refuse(); }
+  bool Purge() override { return Refuse(); }
+  TransportResult Send(const uint8_t*, size_t, platform::NativeHandle, int) override {
+    return TransportResult::kFailed;
+  }
+  TransportResult Receive(uint8_t*, size_t, size_t&, platform::NativeHandle, int, int) override {
+    return TransportResult::kFailed;
+  }
+
+ private:
+  static bool Refuse() {
+    platform::SetLastError(ENOTTY);
+    return false;
+  }
+};
+
 TEST_F(LinkTest, OpenFailures) {
   EXPECT_EQ(FailureOf([&] { link.Open(); }), "Порт не задан");
   EXPECT_EQ(link.GetErrorCode(), 1);
@@ -196,17 +218,25 @@ TEST_F(LinkTest, OpenFailures) {
   EXPECT_EQ(FailureOf([&] { link.Open(); }), platform::ErrorText(ENOENT));
   EXPECT_EQ(link.GetErrorCode(), 1);
   EXPECT_FALSE(link.IsOpen());
-  // Opens, but is no terminal: its line settings are refused and it is closed again.
+  // A device that is no terminal is refused before it is touched.
   link.SetPortName("/dev/null");
+  EXPECT_EQ(FailureOf([&] { link.Open(); }),
+            "Устройство не является последовательным портом: /dev/null");
+  EXPECT_FALSE(link.IsOpen());
+  // Opens, but its line settings are refused: it is closed again.
+  link.SetTransportOpener([](const std::string&) { return std::make_unique<RefusingLine>(); });
+  link.SetPortName("COM7");
   EXPECT_EQ(FailureOf([&] { link.Open(); }), platform::ErrorText(ENOTTY));
   EXPECT_EQ(link.GetErrorCode(), 1);  // from the refused purge of the closing
   EXPECT_FALSE(link.IsOpen());
-  EXPECT_EQ(capture.Lines(),
-            (Lines{"[E] Порт не задан", "[D] Открываем порт COM9",
-                   "[E] " + platform::ErrorText(ENOENT), "[D] Открываем порт /dev/null",
-                   "[D] Порт открыт", "[E] " + platform::ErrorText(ENOTTY),
-                   // Purging it on the way out is refused as well.
-                   "[E] " + platform::ErrorText(ENOTTY), "[D] Порт закрыт"}));
+  EXPECT_EQ(
+      capture.Lines(),
+      (Lines{"[E] Порт не задан", "[D] Открываем порт COM9", "[E] " + platform::ErrorText(ENOENT),
+             "[D] Открываем порт /dev/null",
+             "[E] Устройство не является последовательным портом: /dev/null",
+             "[D] Открываем порт COM7", "[D] Порт открыт", "[E] " + platform::ErrorText(ENOTTY),
+             // Purging it on the way out is refused as well.
+             "[E] " + platform::ErrorText(ENOTTY), "[D] Порт закрыт"}));
 }
 
 TEST_F(LinkTest, PortInUseIsRefused) {

@@ -1,9 +1,12 @@
 // A close request from outside reaches the callback and the event.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <cstdlib>
 
 #include "platform/close_request.h"
 
@@ -16,7 +19,7 @@ void CountCall() {
 }
 
 TEST(CloseRequestTest, EachRequestSignalSetsTheEventAndCallsBack) {
-  for (const int sig : {SIGINT, SIGTERM}) {
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
     g_calls = 0;
     platform::CloseRequest request(CountCall);
     ASSERT_TRUE(request.Valid());
@@ -40,6 +43,19 @@ TEST(CloseRequestTest, WithoutCallbackOnlyTheEvent) {
 TEST(CloseRequestTest, DefaultHandlingComesBackAtTheEnd) {
   { platform::CloseRequest request; }
   EXPECT_EXIT(std::raise(SIGTERM), ::testing::KilledBySignal(SIGTERM), "");
+}
+
+TEST(CloseRequestTest, AWriteToAPipeNobodyReadsFailsInsteadOfKilling) {
+  EXPECT_EXIT(
+      {
+        { platform::CloseRequest request; }
+        int ends[2];
+        if (pipe(ends) != 0) std::_Exit(3);
+        close(ends[0]);
+        const bool failed = write(ends[1], "x", 1) < 0 && errno == EPIPE;
+        std::_Exit(failed ? 0 : 4);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

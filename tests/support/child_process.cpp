@@ -24,9 +24,13 @@ int MsLeft(Clock::time_point deadline) {
 
 }  // namespace
 
-ChildProcess::ChildProcess(const std::vector<std::string>& argv) {
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, Output output) {
   int out[2], err[2];
   if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  if (output == Output::kNobodyReads) {
+    close(out[0]);
+    out[0] = -1;
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
@@ -131,7 +135,8 @@ ChildResult ChildProcess::Wait(int guard_ms) {
   return result;
 }
 
-ChildResult RunChild(const std::vector<std::string>& argv, int guard_ms) {
-  ChildProcess child(argv);
+ChildResult RunChild(const std::vector<std::string>& argv, int guard_ms,
+                     ChildProcess::Output output) {
+  ChildProcess child(argv, output);
   return child.Wait(guard_ms);
 }

@@ -15,7 +15,10 @@ struct ChildResult {
 
 class ChildProcess {
  public:
-  explicit ChildProcess(const std::vector<std::string>& argv);
+  // Its stdout a pipe as usual, or one whose reading end is already closed
+  // (as after "| head -1" has ended): every write to it fails.
+  enum class Output { kCaptured, kNobodyReads };
+  explicit ChildProcess(const std::vector<std::string>& argv, Output output = Output::kCaptured);
   // Kills the child if it still runs.
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
@@ -42,4 +45,5 @@ class ChildProcess {
 // Sends signal to the process pid that someone else started; false when it cannot.
 bool SendSignal(int64_t pid, int signal);
 
-ChildResult RunChild(const std::vector<std::string>& argv, int guard_ms = 60000);
+ChildResult RunChild(const std::vector<std::string>& argv, int guard_ms = 60000,
+                     ChildProcess::Output output = ChildProcess::Output::kCaptured);

@@ -228,7 +228,10 @@ void TForm1::DataStringGridResize() {
 }
 
 void TForm1::LoadIni() {
-  const TWindowSettings settings = ReadWindowSettings(TIniFile(SettingsPath()));
+  const TIniFile ini(SettingsPath());
+  if (const std::string problem = SettingsReadProblem(ini); !problem.empty())
+    Log->Write(problem, llError);
+  const TWindowSettings settings = ReadWindowSettings(ini);
   PortSpinEdit->setValue(settings.port);
   AddrSpinEdit->setValue(settings.address);
   UseAddrCheckBox->setChecked(settings.use_address);
