@@ -14,7 +14,7 @@
 #include "log/failure.h"
 #include "log/log.h"
 #include "platform/event.h"
-#include "platform/pty.h"
+#include "platform/posix/pty.h"
 #include "sim/sensor_sim.h"
 
 namespace {

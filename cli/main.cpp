@@ -15,7 +15,7 @@
 #include "device/modbus.h"
 #include "log/failure.h"
 #include "log/log.h"
-#include "platform/interrupt.h"
+#include "platform/close_request.h"
 #include "ui/app_settings.h"
 #include "ui/ini_file.h"
 
@@ -104,7 +104,7 @@ int Run(const std::vector<std::string>& argv) {
   modbus.SetPortMap(ReadPortMap(ini));
   modbus.SetPortName(args->port);
   g_modbus.store(&modbus);
-  platform::OnInterrupt(StopLink);
+  const platform::CloseRequest close_request(StopLink);
   int rc = 0;
   try {
     Execute(modbus, *args);

@@ -3,10 +3,10 @@
 #include <array>
 
 #include "device/modbus.h"
+#include "device/serial_transport.h"
 #include "log/failure.h"
 #include "log/log.h"
 #include "platform/os_error.h"
-#include "platform/serial_port.h"
 
 namespace {
 
@@ -23,9 +23,18 @@ constexpr std::array<uint16_t, 256> MakeCrcTable() {
 
 constexpr std::array<uint16_t, 256> kCrcTable = MakeCrcTable();
 
+TransportOpener& DefaultOpener() {
+  static TransportOpener opener = OpenSerialTransport;
+  return opener;
+}
+
 }  // namespace
 
-TModbus::TModbus() : ReplyBuffer(kReplyBufferSize) {
+void TModbus::SetDefaultTransportOpener(TransportOpener opener) {
+  DefaultOpener() = opener ? std::move(opener) : OpenSerialTransport;
+}
+
+TModbus::TModbus() : ReplyBuffer(kReplyBufferSize), Opener(DefaultOpener()) {
   ClearError();
 }
 
@@ -68,7 +77,7 @@ void TModbus::ClearStop() {
   StopEvent.Reset();
 }
 
-platform::EventHandle TModbus::GetStopEvent() const {
+platform::NativeHandle TModbus::GetStopEvent() const {
   return StopEvent.Handle();
 }
 

@@ -9,11 +9,8 @@
 #include <vector>
 
 #include "device/port_map.h"
+#include "device/transport.h"
 #include "platform/event.h"
-
-namespace platform {
-class SerialPort;
-}
 
 class TModbus {
  public:
@@ -30,6 +27,11 @@ class TModbus {
   void SetAddress(uint8_t address);
   // How "COMn" names become device paths; set by the front ends.
   void SetPortMap(TPortMap map) { PortMap = std::move(map); }
+  // How a device path is opened; a serial port unless set. Takes effect at the next Open.
+  void SetTransportOpener(TransportOpener opener) { Opener = std::move(opener); }
+  // The opener of every link created from now on (a simulated sensor in demo mode);
+  // null restores the serial port.
+  static void SetDefaultTransportOpener(TransportOpener opener);
 
   void Open();
   void Close();
@@ -50,7 +52,7 @@ class TModbus {
   void RequestStop();
   // Makes the link usable again after a stop.
   void ClearStop();
-  platform::EventHandle GetStopEvent() const;
+  platform::NativeHandle GetStopEvent() const;
 
   // Frames and checks.
   static uint16_t Crc16(const uint8_t* data, int32_t count);
@@ -94,7 +96,7 @@ class TModbus {
   T ReadRegisters(const uint8_t (&pdu)[5], T (TModbus::*decode)(const uint8_t*, uint32_t));
 
   std::string PortName;
-  std::unique_ptr<platform::SerialPort> Handle;  // null while the port is closed
+  std::unique_ptr<ITransport> Handle;  // null while the port is closed
   const int32_t BaudRate = 9600;
   int32_t Parity = 2;
   const uint32_t ReplyTimeout = 200;
@@ -106,4 +108,5 @@ class TModbus {
   std::string ErrorText;
   platform::Event StopEvent{platform::Event::Mode::kManualReset};
   TPortMap PortMap;
+  TransportOpener Opener;
 };

@@ -10,7 +10,6 @@
 #include "device/modbus.h"
 #include "log/failure.h"
 #include "platform/os_error.h"
-#include "platform/serial_port.h"
 
 namespace {
 
@@ -51,7 +50,7 @@ void TModbus::Open() {
   int32_t left = Attempts;
   int saved_error = 0;
   do {
-    Handle = platform::SerialPort::Open(path);
+    Handle = Opener(path);
     saved_error = platform::LastError();
     --left;
     if (Handle) LinkLog("Порт открыт", llDebug);
@@ -102,23 +101,20 @@ void TModbus::SetupBuffers() {
 
 void TModbus::SetupLine() {
   if (!IsOpen()) return;
-  if (!Handle->SetRaw() || !Handle->SetSpeed(BaudRate) || !Handle->SetFraming(Parity) ||
-      !Handle->DropModemLines()) {
-    FailOS();
-  }
+  if (!Handle->Configure(BaudRate, Parity)) FailOS();
   LinkLog(fmt::format("Скорость порта: {}", BaudRate), llDebug);
 }
 
 void TModbus::SetupTimeouts() {
   if (!IsOpen()) return;
-  if (!Handle->SetNonBlockingReads()) FailOS();
+  if (!Handle->SetTimeouts()) FailOS();
 }
 
 void TModbus::Send(const uint8_t* data, uint32_t count) {
   if (!IsOpen()) return;
   if (!Handle->Purge()) FailOS();
-  using R = platform::SerialPort::Result;
-  switch (Handle->Write(data, count, StopEvent.Handle(), kWriteTimeoutMs)) {
+  using R = TransportResult;
+  switch (Handle->Send(data, count, StopEvent.Handle(), kWriteTimeoutMs)) {
     case R::kDone:
       return;
     case R::kStopped:
@@ -136,10 +132,10 @@ void TModbus::Send(const uint8_t* data, uint32_t count) {
 void TModbus::Receive(uint8_t* buffer, uint32_t size, uint32_t& count, uint32_t wait_ms) {
   count = 0;
   if (!IsOpen()) return;
-  using R = platform::SerialPort::Result;
+  using R = TransportResult;
   size_t got = 0;
   const int wait = static_cast<int>(std::min<uint32_t>(wait_ms, INT32_MAX));
-  switch (Handle->Read(buffer, size, got, StopEvent.Handle(), wait, kReadSilenceMs)) {
+  switch (Handle->Receive(buffer, size, got, StopEvent.Handle(), wait, kReadSilenceMs)) {
     case R::kDone:
       count = static_cast<uint32_t>(got);
       return;

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "platform/device_path.h"
+
 namespace {
 
 // The number n of "COMn" (any case), or 0 when the name is not of that form.
@@ -22,10 +24,10 @@ int ComNumber(const std::string& name) {
 
 std::string TPortMap::Resolve(const std::string& port_name) const {
   if (!all.empty()) return all;
-  if (!port_name.empty() && port_name[0] == '/') return port_name;
+  if (platform::IsDevicePath(port_name)) return port_name;
   const int n = ComNumber(port_name);
-  if (n <= 0) return "/dev/" + port_name;
+  if (n <= 0) return platform::DevicePathOfName(port_name);
   const std::string key = "COM" + std::to_string(n);
   if (auto it = entries.find(key); it != entries.end()) return it->second;
-  return "/dev/ttyS" + std::to_string(n - 1);
+  return platform::DefaultDevicePath(n);
 }

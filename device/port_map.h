@@ -1,7 +1,7 @@
 #pragma once
-// How a port name becomes a device path: "/..." as it stands; "COMn" (any case)
-// through the map (section "Ports" of the settings file), else /dev/ttyS(n-1);
-// any other name is looked for in /dev.
+// How a port name becomes a device path: a device path as it stands; "COMn"
+// (any case) through the map (section "Ports" of the settings file), else the
+// system's default device of COMn; any other name as a bare device name.
 
 #include <map>
 #include <string>

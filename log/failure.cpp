@@ -16,15 +16,15 @@ void RaiseLastLogError() {
   RaiseLogError(platform::ErrorText(code));
 }
 
-bool StopRequested(platform::EventHandle event) {
+bool StopRequested(platform::NativeHandle event) {
   return platform::WaitHandle(event, 0) == 0;
 }
 
-void WaitOrStop(int32_t seconds, platform::EventHandle event) {
+void WaitOrStop(int32_t seconds, platform::NativeHandle event) {
   if (seconds <= 0) return;
   // Computed wide and capped, so a huge count never wraps into "wait forever".
   const int ms = static_cast<int>(std::min<int64_t>(int64_t{seconds} * 1000, INT32_MAX));
-  if (event == platform::kInvalidEvent) {
+  if (event == platform::kInvalidHandle) {
     platform::SleepMs(ms);
     return;
   }

@@ -24,7 +24,7 @@ class Exception : public std::exception {
 [[noreturn]] void RaiseLastLogError();
 
 // True only when the event is signalled now; never blocks; false for an invalid handle.
-bool StopRequested(platform::EventHandle event);
+bool StopRequested(platform::NativeHandle event);
 // Waits seconds (nothing for 0 or less); raises "Принудительное завершение" when the
-// event is signalled during the wait. With kInvalidEvent it just sleeps.
-void WaitOrStop(int32_t seconds, platform::EventHandle event);
+// event is signalled during the wait. With kInvalidHandle it just sleeps.
+void WaitOrStop(int32_t seconds, platform::NativeHandle event);

@@ -71,7 +71,7 @@ void TLogThread::Execute() {
       Drain();
       if (NeedRotate()) {
         FileHandle.Close();
-        if (Rotate()) platform::DeleteFile(Owner->GetFileName());
+        if (Rotate()) platform::RemoveFile(Owner->GetFileName());
         OpenFile();
       }
     }

@@ -53,7 +53,7 @@ bool RotateLogFile(const std::string& log_path, const std::string& base, int32_t
     return false;
 
   while (!numbers.empty() && numbers.back() >= max_archives) {
-    platform::DeleteFile(ArchiveName(base, numbers.back()));
+    platform::RemoveFile(ArchiveName(base, numbers.back()));
     numbers.pop_back();
   }
   if (platform::FileExists(first)) {

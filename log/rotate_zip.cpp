@@ -21,9 +21,9 @@ using ZipPtr = std::unique_ptr<zip_t, ZipDiscard>;
 // Removes the half-written temporary file unless the archive was put in place.
 class TempFile {
  public:
-  explicit TempFile(std::string path) : path_(std::move(path)) { platform::DeleteFile(path_); }
+  explicit TempFile(std::string path) : path_(std::move(path)) { platform::RemoveFile(path_); }
   ~TempFile() {
-    if (!kept_) platform::DeleteFile(path_);
+    if (!kept_) platform::RemoveFile(path_);
   }
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;

@@ -9,7 +9,7 @@
 namespace {
 
 struct Sink {
-  int fd = -1;
+  platform::NativeHandle file = platform::kInvalidHandle;
   zip_uint64_t position = 0;
   zip_uint64_t size = 0;
   zip_error_t error;
@@ -52,7 +52,7 @@ zip_int64_t Callback(void* user, void* data, zip_uint64_t len, zip_source_cmd_t 
       sink->position = sink->size = 0;
       return 0;
     case ZIP_SOURCE_WRITE:
-      if (!platform::WriteAt(sink->fd, data, len, static_cast<int64_t>(sink->position)))
+      if (!platform::WriteAt(sink->file, data, len, static_cast<int64_t>(sink->position)))
         return Fail(sink, ZIP_ER_WRITE);
       sink->position += len;
       sink->size = std::max(sink->size, sink->position);
@@ -67,7 +67,7 @@ zip_int64_t Callback(void* user, void* data, zip_uint64_t len, zip_source_cmd_t 
     case ZIP_SOURCE_TELL_WRITE:
       return static_cast<zip_int64_t>(sink->position);
     case ZIP_SOURCE_COMMIT_WRITE:
-      return platform::SyncData(sink->fd) ? 0 : Fail(sink, ZIP_ER_WRITE);
+      return platform::SyncData(sink->file) ? 0 : Fail(sink, ZIP_ER_WRITE);
     default:
       return Fail(sink, ZIP_ER_OPNOTSUPP);
   }
@@ -75,9 +75,9 @@ zip_int64_t Callback(void* user, void* data, zip_uint64_t len, zip_source_cmd_t 
 
 }  // namespace
 
-zip_source_t* CreateFileSink(int fd, zip_error_t* error) {
+zip_source_t* CreateFileSink(platform::NativeHandle file, zip_error_t* error) {
   auto sink = std::make_unique<Sink>();
-  sink->fd = fd;
+  sink->file = file;
   zip_error_init(&sink->error);
   zip_source_t* source = zip_source_function_create(Callback, sink.get(), error);
   if (!source) {

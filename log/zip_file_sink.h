@@ -6,5 +6,7 @@
 
 #include <zip.h>
 
-// Creates a writable source on fd (not owned); null on failure.
-zip_source_t* CreateFileSink(int fd, zip_error_t* error);
+#include "platform/native_handle.h"
+
+// Creates a writable source on file (not owned); null on failure.
+zip_source_t* CreateFileSink(platform::NativeHandle file, zip_error_t* error);

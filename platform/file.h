@@ -8,26 +8,28 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/native_handle.h"
+
 namespace platform {
 
-// Owns one file descriptor.
+// Owns one open file.
 class FileHandle {
  public:
   FileHandle() = default;
-  explicit FileHandle(int fd) : fd_(fd) {}
+  explicit FileHandle(NativeHandle handle) : handle_(handle) {}
   ~FileHandle() { Close(); }
-  FileHandle(FileHandle&& other) noexcept : fd_(other.Release()) {}
+  FileHandle(FileHandle&& other) noexcept : handle_(other.Release()) {}
   FileHandle& operator=(FileHandle&& other) noexcept;
   FileHandle(const FileHandle&) = delete;
   FileHandle& operator=(const FileHandle&) = delete;
 
-  bool Valid() const { return fd_ >= 0; }
-  int Get() const { return fd_; }
-  int Release();
+  bool Valid() const { return handle_ != kInvalidHandle; }
+  NativeHandle Get() const { return handle_; }
+  NativeHandle Release();
   void Close();
 
  private:
-  int fd_ = -1;
+  NativeHandle handle_ = kInvalidHandle;
 };
 
 // Opens for appending, creating the file when missing and never truncating it.
@@ -38,17 +40,17 @@ FileHandle OpenForReading(const std::string& path);
 FileHandle OpenForWriting(const std::string& path);
 
 // Writes every byte of every piece, in order, in as few calls as it can.
-bool WriteAll(int fd, std::span<const std::string_view> pieces);
+bool WriteAll(NativeHandle file, std::span<const std::string_view> pieces);
 // Writes every byte at the given offset, leaving the file position alone.
-bool WriteAt(int fd, const void* data, size_t size, int64_t offset);
-bool SyncData(int fd);
+bool WriteAt(NativeHandle file, const void* data, size_t size, int64_t offset);
+bool SyncData(NativeHandle file);
 // How many SyncData calls succeeded in this process (diagnostics and tests).
 uint64_t SyncDataCount();
 // -1 on failure.
-int64_t FileSize(int fd);
+int64_t FileSize(NativeHandle file);
 
 bool FileExists(const std::string& path);
-bool DeleteFile(const std::string& path);
+bool RemoveFile(const std::string& path);
 // Fails when `to` exists.
 bool RenameNoReplace(const std::string& from, const std::string& to);
 // Replaces `to` atomically when it exists.
@@ -63,7 +65,7 @@ struct DirEntry {
 bool ListDir(const std::string& dir, const std::string& prefix, const std::string& suffix,
              std::vector<DirEntry>& out);
 
-// Reads the whole file into out; false (errno set) when it cannot, a directory included.
+// Reads the whole file into out; false (LastError() set) when it cannot, a directory included.
 bool ReadWholeFile(const std::string& path, std::string& out);
 
 // Appends text to the file, creating it when missing.

@@ -1,29 +1,30 @@
 #pragma once
-// A serial port (a terminal device) for the sensor link: exclusive use, raw
-// 8-bit lines, and transfers bounded in time that a stop event cuts short.
-// Every call that fails returns false (or null) and leaves errno.
+// A serial port for the sensor link: exclusive use, raw 8-bit lines, and
+// transfers bounded in time that a stop event cuts short. Every call that
+// fails returns false (or null) and leaves the reason in LastError().
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include "platform/event.h"
+#include "platform/native_handle.h"
 
 namespace platform {
 
 class SerialPort {
  public:
-  // Opens the device for reading and writing, non-blocking, as the only user:
-  // a second opener is refused with EBUSY. Null on failure.
+  // Opens the device for reading and writing as its only user: a second opener
+  // is refused with the system's "busy" error. Null on failure.
   static std::unique_ptr<SerialPort> Open(const std::string& path);
   ~SerialPort();
   SerialPort(const SerialPort&) = delete;
   SerialPort& operator=(const SerialPort&) = delete;
 
   // Line settings, each one step: raw bytes, the speed (a standard rate only,
-  // else EINVAL), 8 data bits, parity 0 none, 1 odd, 2 even, 3 mark, 4 space
-  // (anything else none), one stop bit, no flow control, modem lines ignored.
+  // else an "invalid argument" failure), 8 data bits, parity 0 none, 1 odd,
+  // 2 even, 3 mark, 4 space (anything else none), one stop bit, no flow
+  // control, modem lines ignored.
   bool SetRaw();
   bool SetSpeed(int32_t baud_rate);
   bool SetFraming(int32_t parity);
@@ -38,22 +39,24 @@ class SerialPort {
     kDone,
     kStopped,     // the stop event was signalled (checked before anything else)
     kTimeout,     // the time limit passed
-    kFailed,      // the transfer failed: errno holds the reason (EIO on a hang-up)
+    kFailed,      // the transfer failed: LastError() holds the reason (an I/O error on a hang-up)
     kWaitFailed,  // the wait itself failed
   };
 
-  // Writes every byte within timeout_ms.
-  Result Write(const uint8_t* data, size_t count, EventHandle stop, int timeout_ms);
+  // Writes every byte within timeout_ms. stop may be kInvalidHandle.
+  Result Write(const uint8_t* data, size_t count, NativeHandle stop, int timeout_ms);
   // Reads until size bytes arrived, or until silence_ms passed after the last
   // byte; count is the number of bytes read. With no complete read within
   // timeout_ms the result is kTimeout and count is 0 (the bytes are dropped).
-  Result Read(uint8_t* buffer, size_t size, size_t& count, EventHandle stop, int timeout_ms,
+  Result Read(uint8_t* buffer, size_t size, size_t& count, NativeHandle stop, int timeout_ms,
               int silence_ms);
 
  private:
-  explicit SerialPort(int fd) : fd_(fd) {}
+  // What each system keeps for an open port; defined beside its implementation.
+  struct Native;
+  explicit SerialPort(std::unique_ptr<Native> native);
 
-  int fd_;
+  std::unique_ptr<Native> native_;
 };
 
 }  // namespace platform

@@ -5,22 +5,11 @@
 #include <vector>
 
 #include "log/failure.h"
-#include "platform/event.h"
-#include "platform/interrupt.h"
+#include "platform/close_request.h"
 #include "platform/os_error.h"
-#include "platform/pty.h"
+#include "platform/posix/pty.h"
 #include "sim/options.h"
 #include "sim/sensor_sim.h"
-
-namespace {
-
-platform::Event* g_quit = nullptr;
-
-void Quit() {
-  if (g_quit) g_quit->Set();
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   std::string error;
@@ -34,9 +23,8 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  platform::Event quit(platform::Event::Mode::kManualReset);
-  g_quit = &quit;
-  if (!quit.Valid() || !platform::OnInterrupt(Quit)) {
+  platform::CloseRequest quit;
+  if (!quit.Valid()) {
     std::fprintf(stderr, "%s\n", platform::ErrorText(platform::LastError()).c_str());
     return 1;
   }
@@ -58,9 +46,8 @@ int main(int argc, char** argv) {
   std::printf("%s\n", sensor.DevicePath().c_str());
   std::fflush(stdout);
 
-  platform::WaitHandle(quit.Handle(), platform::kInfinite);
+  platform::WaitHandle(quit.Requested().Handle(), platform::kInfinite);
   sensor.Stop();
   if (!options->link.empty()) platform::RemoveSymlink(options->link);
-  g_quit = nullptr;
   return 0;
 }

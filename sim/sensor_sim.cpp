@@ -6,9 +6,11 @@
 
 #include "log/failure.h"
 #include "platform/event.h"
-#include "platform/pty.h"
 #include "sim/register_map.h"
 #include "sim/rtu.h"
+#include "sim/sensor_line.h"
+#include "sim/wire_line.h"
+#include "sim/wire_transport.h"
 
 namespace sim {
 
@@ -42,12 +44,11 @@ class SensorSim::Impl {
   }
   ~Impl() { Stop(); }
 
-  void Serve(std::unique_ptr<platform::Pty> pty, platform::FileHandle line, int fd) {
+  void Serve(std::unique_ptr<SensorLine> line) {
     Stop();
     if (!stop_.Valid()) RaiseLastLogError();
-    pty_ = std::move(pty);
     line_ = std::move(line);
-    thread_ = std::thread([this, fd] { Loop(fd); });
+    thread_ = std::thread([this] { Loop(); });
   }
 
   void Stop() {
@@ -55,8 +56,7 @@ class SensorSim::Impl {
     stop_.Set();
     thread_.join();
     stop_.Reset();
-    pty_.reset();
-    line_.Close();
+    line_.reset();
   }
 
   template <typename F>
@@ -92,15 +92,15 @@ class SensorSim::Impl {
     }
   }
 
-  void Loop(int fd) {
+  void Loop() {
     Frame frame;
     bool overflow = false;
     uint8_t buffer[512];
     for (;;) {
       const bool pending = !frame.empty() || overflow;
-      const int n = platform::ReadWithin(
-          fd, buffer, sizeof buffer, pending ? kFrameGapMs : platform::kInfinite, stop_.Handle());
-      if (n == platform::kReadStopped) return;
+      const int n = line_->Read(buffer, sizeof buffer, pending ? kFrameGapMs : platform::kInfinite,
+                                stop_.Handle());
+      if (n == SensorLine::kStopped) return;
       if (n > 0) {
         if (!overflow) frame.insert(frame.end(), buffer, buffer + n);
         if (frame.size() > kMaxFrame) {
@@ -108,13 +108,13 @@ class SensorSim::Impl {
           frame.clear();
         }
         if (!overflow && config_.answer_at_once && CompleteRequest(frame)) {
-          if (!Handle(fd, frame)) return;
+          if (!Handle(frame)) return;
           frame.clear();
         }
-      } else if (n == platform::kReadTimeout) {
+      } else if (n == SensorLine::kTimeout) {
         // Noise counts once the line falls silent, so a request after it is heard.
         if (overflow) Count(&Counters::dropped);
-        if (!overflow && !Handle(fd, frame)) return;
+        if (!overflow && !Handle(frame)) return;
         frame.clear();
         overflow = false;
       } else if (platform::WaitHandle(stop_.Handle(), 100) == 0) {
@@ -133,7 +133,7 @@ class SensorSim::Impl {
   }
 
   // One frame off the line; false when stopped during a delay.
-  bool Handle(int fd, const Frame& request) {
+  bool Handle(const Frame& request) {
     Frame reply;
     Fault fault;
     SensorConfig delays;
@@ -168,10 +168,10 @@ class SensorSim::Impl {
         reply = std::move(*out.reply);
       }
     }
-    return Send(fd, std::move(reply), fault, delays);
+    return Send(std::move(reply), fault, delays);
   }
 
-  bool Send(int fd, Frame reply, Fault fault, const SensorConfig& delays) {
+  bool Send(Frame reply, Fault fault, const SensorConfig& delays) {
     size_t split = reply.size();
     switch (fault) {
       case Fault::kSilent:
@@ -202,11 +202,10 @@ class SensorSim::Impl {
       case Fault::kException:
         break;
     }
-    if (!platform::WriteBytes(fd, reply.data(), split, kWriteLimitMs)) return true;
+    if (!line_->Write(reply.data(), split, kWriteLimitMs)) return true;
     if (split < reply.size()) {
       if (platform::WaitHandle(stop_.Handle(), delays.split_pause_ms) == 0) return false;
-      if (!platform::WriteBytes(fd, reply.data() + split, reply.size() - split, kWriteLimitMs))
-        return true;
+      if (!line_->Write(reply.data() + split, reply.size() - split, kWriteLimitMs)) return true;
     }
     Count(&Counters::replies);
     return true;
@@ -214,29 +213,27 @@ class SensorSim::Impl {
 
   std::mutex mu_;
   platform::Event stop_{platform::Event::Mode::kManualReset};
-  std::unique_ptr<platform::Pty> pty_;
-  platform::FileHandle line_;
+  std::unique_ptr<SensorLine> line_;
   std::thread thread_;
 };
 
-SensorSim::SensorSim(SensorConfig config) : impl_(std::make_unique<Impl>(config)) {}
+SensorSim::SensorSim(SensorConfig config)
+    : impl_(std::make_unique<Impl>(config)), wire_(std::make_shared<Wire>()) {}
 
 SensorSim::~SensorSim() = default;
 
-void SensorSim::Start() {
-  auto pty = std::make_unique<platform::Pty>();
-  if (!pty->Valid()) RaiseLastLogError();
-  const int fd = pty->MasterFd();
-  device_path_ = pty->SlavePath();
-  impl_->Serve(std::move(pty), {}, fd);
+void SensorSim::StartInProcess() {
+  Serve(MakeWireLine(wire_), std::string());
 }
 
-void SensorSim::StartOnDevice(const std::string& path) {
-  platform::FileHandle line = platform::OpenRawLine(path);
-  if (!line.Valid()) RaiseLastLogError();
-  const int fd = line.Get();
-  device_path_ = path;
-  impl_->Serve(nullptr, std::move(line), fd);
+void SensorSim::Serve(std::unique_ptr<SensorLine> line, std::string device_path) {
+  if (!wire_->to_sensor.Valid() || !wire_->to_master.Valid()) RaiseLastLogError();
+  impl_->Serve(std::move(line));
+  device_path_ = std::move(device_path);
+}
+
+TransportOpener SensorSim::Opener() const {
+  return [wire = wire_](const std::string&) { return OpenWireTransport(wire); };
 }
 
 void SensorSim::Stop() {

@@ -1,6 +1,7 @@
 #pragma once
-// A simulated KRT-N56 sensor: a Modbus RTU slave on its own thread, serving a
-// pseudo-terminal of its own (or a real line) with the sensor's register map.
+// A simulated KRT-N56 sensor: a Modbus RTU slave on its own thread, serving
+// the sensor's register map on an in-process wire, or (POSIX) on a
+// pseudo-terminal of its own or a real line.
 // For tests, the demo mode and users without hardware.
 
 #include <cstdint>
@@ -8,7 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "device/transport.h"
+
 namespace sim {
+
+class SensorLine;
+struct Wire;
 
 struct SensorConfig {
   uint8_t address = 1;             // the stored bus address
@@ -53,16 +59,21 @@ class SensorSim {
   SensorSim(const SensorSim&) = delete;
   SensorSim& operator=(const SensorSim&) = delete;
 
-  // Creates a pseudo-terminal and serves it on a thread of its own. Raises
-  // Exception (logged) when the terminal cannot be made.
+  // Serves the in-process wire that Opener() connects to, on a thread of its own.
+  void StartInProcess();
+  // Creates a pseudo-terminal and serves it on a thread of its own (POSIX only).
+  // Raises Exception (logged) when the terminal cannot be made.
   void Start();
-  // The same on an existing terminal device, set raw 9600 8N1.
+  // The same on an existing terminal device, set raw 9600 8N1 (POSIX only).
   void StartOnDevice(const std::string& path);
   // Ends the thread; idempotent.
   void Stop();
 
-  // The path for the master to open as its serial port.
+  // The path for the master to open as its serial port; empty in process.
   const std::string& DevicePath() const { return device_path_; }
+  // Opens the link's end of the in-process wire, whatever the path; usable at
+  // any time, served once StartInProcess() ran.
+  TransportOpener Opener() const;
 
   // Values and behaviour; safe from any thread, effective from the next request.
   void SetDisplacement(float value);
@@ -90,7 +101,10 @@ class SensorSim {
 
  private:
   class Impl;
+  void Serve(std::unique_ptr<SensorLine> line, std::string device_path);
+
   std::unique_ptr<Impl> impl_;
+  std::shared_ptr<Wire> wire_;
   std::string device_path_;
 };
 

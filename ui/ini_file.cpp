@@ -182,21 +182,21 @@ bool TIniFile::Save() const {
   }
   // A new name in the same folder, then a rename: a failed write never leaves half a file.
   const std::string temp = path_ + ".tmp";
-  platform::DeleteFile(temp);
+  platform::RemoveFile(temp);
   {
     platform::FileHandle out = platform::OpenForAppend(temp);
     if (!out.Valid()) return false;
     const std::string_view piece[] = {content};
     if (!platform::WriteAll(out.Get(), piece) || !platform::SyncData(out.Get())) {
       const int saved = platform::LastError();
-      platform::DeleteFile(temp);
+      platform::RemoveFile(temp);
       platform::SetLastError(saved);
       return false;
     }
   }
   if (!platform::RenameReplace(temp, path_)) {
     const int saved = platform::LastError();
-    platform::DeleteFile(temp);
+    platform::RemoveFile(temp);
     platform::SetLastError(saved);
     return false;
   }

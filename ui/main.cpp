@@ -1,17 +1,17 @@
 // The program's entry: the application, the main window, and in demo mode a
-// simulated sensor behind every port name.
+// simulated sensor behind every port name, in process.
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSocketNotifier>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
 
+#include "device/modbus.h"
 #include "log/failure.h"
-#include "platform/signals.h"
+#include "platform/close_request.h"
 #include "sim/sensor_sim.h"
 #include "ui/application.h"
 #include "ui/form1.h"
@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
 
   // SIGINT and SIGTERM close the window like its close button: settings saved,
   // log ended. Caught from here on; acted upon once the event loop runs.
-  platform::CloseSignals close_signals;
+  platform::CloseRequest close_request;
 
   TOptions options;
   if (!ParseOptions(app, options)) return 2;
@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
   if (options.demo) {
     sensor = std::make_unique<sim::SensorSim>();
     try {
-      sensor->Start();
+      sensor->StartInProcess();
     } catch (const Exception& e) {
       QMessageBox::critical(nullptr, QString::fromUtf8("Ошибка"),
                             QString::fromStdString(e.Message()));
@@ -76,17 +76,22 @@ int main(int argc, char** argv) {
     }
   }
 
-  auto form = std::make_unique<TForm1>(sensor ? sensor->DevicePath() : std::string());
+  // Every port name then leads to the simulated sensor, without a device.
+  if (sensor) TModbus::SetDefaultTransportOpener(sensor->Opener());
+  auto form = std::make_unique<TForm1>();
   Form1 = form.get();
 
-  std::unique_ptr<QSocketNotifier> notifier;
-  if (close_signals.Valid()) {
-    notifier = std::make_unique<QSocketNotifier>(close_signals.Handle(), QSocketNotifier::Read);
-    QObject::connect(notifier.get(), &QSocketNotifier::activated, form.get(), [&] {
-      close_signals.Consume();
+  // The request arrives in signal context; the event loop looks for it often
+  // enough for a person, and acts on it on its own thread.
+  QTimer close_poll;
+  if (close_request.Valid()) {
+    QObject::connect(&close_poll, &QTimer::timeout, form.get(), [&] {
+      if (!close_request.Pending()) return;
+      close_request.Requested().Reset();
       if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
       form->close();
     });
+    close_poll.start(100);
   }
 
   int result = 0;

@@ -1,5 +1,5 @@
-// The link against the simulated sensor: every command, and every way the
-// sensor can misbehave.
+// The link against the simulated sensor over the in-process wire: every
+// command, every way the sensor can misbehave, and the stop event.
 
 #include <gtest/gtest.h>
 
@@ -17,9 +17,10 @@ class SimLinkTest : public ::testing::Test {
  protected:
   void SetUp() override {
     sensor.SetRestartMs(50);
-    sensor.Start();
+    sensor.StartInProcess();
+    link.SetTransportOpener(sensor.Opener());
     link.SetParity(0);
-    link.SetPortName(sensor.DevicePath());
+    link.SetPortName("COM1");
     link.Open();
   }
 
@@ -60,6 +61,27 @@ TEST_F(SimLinkTest, EveryCommand) {
   link.SetAddress(0);  // everyone answers 0
   link.ReadAddr(address);
   EXPECT_EQ(address, 5);
+}
+
+TEST_F(SimLinkTest, StopEndsEveryWaitOfTheLink) {
+  sensor.SetFault(sim::Fault::kSilent);
+  link.RequestStop();
+  double l = -1;
+  EXPECT_EQ(FailureOf([&] { link.ReadL(l); }), "Принудительное завершение");
+  link.ClearStop();
+  EXPECT_EQ(FailureOf([&] { link.ReadL(l); }), "Таймаут чтения");
+
+  // A receive with no end in sight ends when another thread stops the link.
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    link.RequestStop();
+  });
+  uint8_t buffer[8];
+  uint32_t count = 0;
+  EXPECT_EQ(FailureOf([&] { link.Receive(buffer, sizeof buffer, count, 600000); }),
+            "Принудительное завершение");
+  stopper.join();
+  EXPECT_EQ(l, -1);
 }
 
 TEST_F(SimLinkTest, Faults) {

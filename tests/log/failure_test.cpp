@@ -64,7 +64,7 @@ TEST(StopEvent, StopRequested) {
   event.Set();
   EXPECT_TRUE(StopRequested(event.Handle()));
   EXPECT_TRUE(StopRequested(event.Handle()));  // a manual-reset event stays signalled
-  EXPECT_FALSE(StopRequested(platform::kInvalidEvent));
+  EXPECT_FALSE(StopRequested(platform::kInvalidHandle));
   EXPECT_FALSE(StopRequested(987654));  // not an open descriptor
 }
 
@@ -84,7 +84,7 @@ TEST_F(Failure, WaitOrStop) {
   }
   // Without an event it sleeps the whole time; a quiet event lets the time run out.
   platform::Event quiet(platform::Event::Mode::kManualReset);
-  for (platform::EventHandle h : {platform::kInvalidEvent, quiet.Handle()}) {
+  for (platform::NativeHandle h : {platform::kInvalidHandle, quiet.Handle()}) {
     const auto start = Clock::now();
     EXPECT_NO_THROW(WaitOrStop(1, h));
     EXPECT_GE(Clock::now() - start, std::chrono::seconds(1));

@@ -8,7 +8,7 @@
 
 #include "device/modbus.h"
 #include "log/failure.h"
-#include "platform/pty.h"
+#include "platform/posix/pty.h"
 #include "sim/sensor_sim.h"
 #include "tests/device/failure_of.h"
 
@@ -295,7 +295,7 @@ TEST(SensorSimDevice, ServesAnExistingTerminal) {
   uint8_t buffer[64];
   while (reply.size() < expected.size()) {
     const int n = platform::ReadWithin(line.MasterFd(), buffer, sizeof buffer, 30000,
-                                       platform::kInvalidEvent);
+                                       platform::kInvalidHandle);
     ASSERT_GT(n, 0);
     reply.insert(reply.end(), buffer, buffer + n);
   }

@@ -1,4 +1,7 @@
-#include "platform/pty.h"
+#include "platform/posix/pty.h"
+
+#include "platform/posix/fd.h"
+#include "platform/posix/poll_wait.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,6 +17,10 @@
 
 namespace platform {
 
+using posix::Fd;
+using posix::NowMs;
+using posix::PollFor;
+
 namespace {
 
 bool MakeRaw(int fd) {
@@ -28,32 +35,15 @@ bool MakeRaw(int fd) {
   return tcsetattr(fd, TCSANOW, &tio) == 0;
 }
 
-int64_t NowMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return int64_t{ts.tv_sec} * 1000 + ts.tv_nsec / 1000000;
-}
-
-// poll() that survives signals, keeping the overall deadline.
-int PollFor(pollfd* fds, nfds_t count, int timeout_ms) {
-  const int64_t deadline = NowMs() + (timeout_ms < 0 ? 0 : timeout_ms);
-  for (;;) {
-    const int left =
-        timeout_ms < 0 ? -1 : static_cast<int>(std::max<int64_t>(0, deadline - NowMs()));
-    const int rc = poll(fds, count, left);
-    if (rc >= 0 || errno != EINTR) return rc;
-  }
-}
-
 }  // namespace
 
 Pty::Pty() {
   FileHandle master(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
-  if (!master.Valid() || grantpt(master.Get()) != 0 || unlockpt(master.Get()) != 0) return;
+  if (!master.Valid() || grantpt(Fd(master.Get())) != 0 || unlockpt(Fd(master.Get())) != 0) return;
   char name[PATH_MAX];
-  if (ptsname_r(master.Get(), name, sizeof name) != 0) return;
+  if (ptsname_r(Fd(master.Get()), name, sizeof name) != 0) return;
   FileHandle slave(open(name, O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
-  if (!slave.Valid() || !MakeRaw(slave.Get())) return;
+  if (!slave.Valid() || !MakeRaw(Fd(slave.Get()))) return;
   master_ = std::move(master);
   slave_ = std::move(slave);
   slave_path_ = name;
@@ -62,15 +52,15 @@ Pty::Pty() {
 FileHandle OpenRawLine(const std::string& path) {
   FileHandle fd(open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
   if (!fd.Valid()) return fd;
-  if (!isatty(fd.Get()) || !MakeRaw(fd.Get())) {
+  if (!isatty(Fd(fd.Get())) || !MakeRaw(Fd(fd.Get()))) {
     if (errno == 0) errno = ENOTTY;
     fd.Close();
   }
   return fd;
 }
 
-int ReadWithin(int fd, uint8_t* buffer, size_t size, int timeout_ms, EventHandle stop) {
-  pollfd fds[2] = {{stop, POLLIN, 0}, {fd, POLLIN, 0}};
+int ReadWithin(int fd, uint8_t* buffer, size_t size, int timeout_ms, NativeHandle stop) {
+  pollfd fds[2] = {{posix::Fd(stop), POLLIN, 0}, {fd, POLLIN, 0}};
   const int rc = PollFor(fds, 2, timeout_ms);
   if (rc < 0) return -1;
   if (fds[0].revents & POLLIN) return kReadStopped;

@@ -1,6 +1,8 @@
 #include "platform/event.h"
 
-#include <poll.h>
+#include "platform/posix/fd.h"
+#include "platform/posix/poll_wait.h"
+
 #include <sys/eventfd.h>
 #include <time.h>
 #include <unistd.h>
@@ -12,19 +14,24 @@
 
 namespace platform {
 
-Event::Event(Mode mode) : fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), mode_(mode) {}
+using posix::Fd;
+using posix::PollFor;
+
+Event::Event(Mode mode) : handle_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), mode_(mode) {}
 
 Event::~Event() {
-  if (fd_ >= 0) close(fd_);
+  if (Valid()) close(Fd(handle_));
 }
 
 void Event::Set() {
   if (signalled_.exchange(true)) return;
+  const int saved = errno;  // Set() runs in signal handlers too
   const uint64_t one = 1;
   ssize_t rc;
   do {
-    rc = write(fd_, &one, sizeof one);
+    rc = write(Fd(handle_), &one, sizeof one);
   } while (rc < 0 && errno == EINTR);
+  errno = saved;
 }
 
 void Event::Reset() {
@@ -34,7 +41,7 @@ void Event::Reset() {
   uint64_t value;
   ssize_t rc;
   do {
-    rc = read(fd_, &value, sizeof value);
+    rc = read(Fd(handle_), &value, sizeof value);
   } while (rc < 0 && errno == EINTR);
   signalled_.store(false);
 }
@@ -43,30 +50,10 @@ void Event::Consume() {
   if (mode_ == Mode::kAutoReset) Reset();
 }
 
-namespace {
-
-int64_t NowMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return int64_t{ts.tv_sec} * 1000 + ts.tv_nsec / 1000000;
-}
-
-// poll() that survives signals, keeping the overall deadline.
-int PollFor(pollfd* fds, nfds_t count, int timeout_ms) {
-  const int64_t deadline = timeout_ms < 0 ? 0 : NowMs() + timeout_ms;
-  for (;;) {
-    int left = timeout_ms < 0 ? -1 : static_cast<int>(std::max<int64_t>(0, deadline - NowMs()));
-    int rc = poll(fds, count, left);
-    if (rc >= 0 || errno != EINTR) return rc;
-  }
-}
-
-}  // namespace
-
-int WaitAny(std::initializer_list<Event*> events, int timeout_ms) {
+WaitResult WaitAny(std::initializer_list<Event*> events, int timeout_ms) {
   std::vector<pollfd> fds;
   fds.reserve(events.size());
-  for (Event* e : events) fds.push_back({e->Handle(), POLLIN, 0});
+  for (Event* e : events) fds.push_back({Fd(e->Handle()), POLLIN, 0});
   int rc = PollFor(fds.data(), fds.size(), timeout_ms);
   if (rc < 0) return kWaitFailed;
   if (rc == 0) return kWaitTimeout;
@@ -86,12 +73,12 @@ int WaitAny(std::initializer_list<Event*> events, int timeout_ms) {
   return kWaitFailed;
 }
 
-int WaitHandle(EventHandle handle, int timeout_ms) {
+WaitResult WaitHandle(NativeHandle handle, int timeout_ms) {
   if (handle < 0) {
     errno = EBADF;
     return kWaitFailed;
   }
-  pollfd fd{handle, POLLIN, 0};
+  pollfd fd{Fd(handle), POLLIN, 0};
   int rc = PollFor(&fd, 1, timeout_ms);
   if (rc < 0) return kWaitFailed;
   if (rc == 0) return kWaitTimeout;
@@ -100,6 +87,24 @@ int WaitHandle(EventHandle handle, int timeout_ms) {
     return kWaitFailed;
   }
   return (fd.revents & POLLIN) ? 0 : kWaitFailed;
+}
+
+WaitResult WaitHandles(std::initializer_list<NativeHandle> handles, int timeout_ms) {
+  std::vector<pollfd> fds;
+  fds.reserve(handles.size());
+  // poll() passes over negative descriptors, the invalid handle among them.
+  for (NativeHandle h : handles) fds.push_back({Fd(h), POLLIN, 0});
+  const int rc = PollFor(fds.data(), fds.size(), timeout_ms);
+  if (rc < 0) return kWaitFailed;
+  if (rc == 0) return kWaitTimeout;
+  for (size_t i = 0; i < fds.size(); ++i) {
+    if (fds[i].revents & POLLNVAL) {
+      errno = EBADF;
+      return kWaitFailed;
+    }
+    if (fds[i].revents & POLLIN) return static_cast<WaitResult>(i);
+  }
+  return kWaitFailed;
 }
 
 void SleepMs(int ms) {

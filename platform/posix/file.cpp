@@ -11,28 +11,32 @@
 #include <atomic>
 #include <cerrno>
 
+#include "platform/posix/fd.h"
+
 namespace platform {
+
+using posix::Fd;
 
 FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
   if (this != &other) {
     Close();
-    fd_ = other.Release();
+    handle_ = other.Release();
   }
   return *this;
 }
 
-int FileHandle::Release() {
-  int fd = fd_;
-  fd_ = -1;
-  return fd;
+NativeHandle FileHandle::Release() {
+  const NativeHandle handle = handle_;
+  handle_ = kInvalidHandle;
+  return handle;
 }
 
 void FileHandle::Close() {
-  if (fd_ >= 0) {
+  if (Valid()) {
     const int saved = errno;
-    close(fd_);
+    close(Fd(handle_));
     errno = saved;
-    fd_ = -1;
+    handle_ = kInvalidHandle;
   }
 }
 
@@ -48,7 +52,7 @@ FileHandle OpenForWriting(const std::string& path) {
   return FileHandle(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
 }
 
-bool WriteAll(int fd, std::span<const std::string_view> pieces) {
+bool WriteAll(NativeHandle file, std::span<const std::string_view> pieces) {
   constexpr size_t kMaxIov = IOV_MAX < 1024 ? IOV_MAX : 1024;
   iovec iov[kMaxIov];
   size_t next = 0;    // first piece not yet handed to the kernel
@@ -61,7 +65,7 @@ bool WriteAll(int fd, std::span<const std::string_view> pieces) {
       iov[count++] = {const_cast<char*>(pieces[i].data()) + skip, pieces[i].size() - skip};
     }
     if (count == 0) return true;
-    ssize_t n = writev(fd, iov, static_cast<int>(count));
+    ssize_t n = writev(Fd(file), iov, static_cast<int>(count));
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -81,10 +85,10 @@ bool WriteAll(int fd, std::span<const std::string_view> pieces) {
   return true;
 }
 
-bool WriteAt(int fd, const void* data, size_t size, int64_t offset) {
+bool WriteAt(NativeHandle file, const void* data, size_t size, int64_t offset) {
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
-    const ssize_t n = pwrite(fd, p, size, static_cast<off_t>(offset));
+    const ssize_t n = pwrite(Fd(file), p, size, static_cast<off_t>(offset));
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -100,8 +104,8 @@ namespace {
 std::atomic<uint64_t> sync_count{0};
 }
 
-bool SyncData(int fd) {
-  if (fdatasync(fd) != 0) return false;
+bool SyncData(NativeHandle file) {
+  if (fdatasync(Fd(file)) != 0) return false;
   sync_count.fetch_add(1, std::memory_order_relaxed);
   return true;
 }
@@ -110,9 +114,9 @@ uint64_t SyncDataCount() {
   return sync_count.load(std::memory_order_relaxed);
 }
 
-int64_t FileSize(int fd) {
+int64_t FileSize(NativeHandle file) {
   struct stat st {};
-  if (fstat(fd, &st) != 0) return -1;
+  if (fstat(Fd(file), &st) != 0) return -1;
   return static_cast<int64_t>(st.st_size);
 }
 
@@ -121,7 +125,7 @@ bool FileExists(const std::string& path) {
   return stat(path.c_str(), &st) == 0;
 }
 
-bool DeleteFile(const std::string& path) {
+bool RemoveFile(const std::string& path) {
   return unlink(path.c_str()) == 0;
 }
 
@@ -159,7 +163,7 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
   if (!f.Valid()) return false;
   char buf[65536];
   for (;;) {
-    ssize_t n = read(f.Get(), buf, sizeof buf);
+    ssize_t n = read(Fd(f.Get()), buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
       out.clear();

@@ -10,7 +10,13 @@
 
 #include <cerrno>
 
+#include "platform/posix/fd.h"
+
 namespace platform {
+
+struct SerialPort::Native {
+  int fd;
+};
 
 namespace {
 
@@ -51,9 +57,9 @@ enum class Wake { kStop, kPort, kTimeout, kFailed };
 
 // Waits for the stop event and the port together, until deadline_ns. The stop
 // event is looked at first, so it wins over a port that is ready as well.
-Wake WaitPort(int fd, short events, EventHandle stop, int64_t deadline_ns, short& revents) {
-  pollfd fds[2] = {{fd, events, 0}, {stop, POLLIN, 0}};
-  const nfds_t count = stop >= 0 ? 2 : 1;
+Wake WaitPort(int fd, short events, NativeHandle stop, int64_t deadline_ns, short& revents) {
+  pollfd fds[2] = {{fd, events, 0}, {posix::Fd(stop), POLLIN, 0}};
+  const nfds_t count = stop != kInvalidHandle ? 2 : 1;
   for (;;) {
     const int64_t left = deadline_ns - NowNs();
     timespec ts{};
@@ -102,23 +108,25 @@ std::unique_ptr<SerialPort> SerialPort::Open(const std::string& path) {
     errno = code;
     return nullptr;
   }
-  std::unique_ptr<SerialPort> port(new SerialPort(fd));
+  std::unique_ptr<SerialPort> port(new SerialPort(std::make_unique<Native>(Native{fd})));
   // TIOCEXCL refuses programs that do not lock, except root's. A device that is
   // no terminal fails later, at its line settings.
   if (ioctl(fd, TIOCEXCL) != 0 && errno != ENOTTY) return nullptr;
   return port;
 }
 
+SerialPort::SerialPort(std::unique_ptr<Native> native) : native_(std::move(native)) {}
+
 SerialPort::~SerialPort() {
   const int code = errno;
   // The exclusive flag belongs to the terminal, not to this descriptor.
-  ioctl(fd_, TIOCNXCL);
-  close(fd_);
+  ioctl(native_->fd, TIOCNXCL);
+  close(native_->fd);
   errno = code;
 }
 
 bool SerialPort::SetRaw() {
-  return ChangeAttributes(fd_, [](termios& t) { cfmakeraw(&t); });
+  return ChangeAttributes(native_->fd, [](termios& t) { cfmakeraw(&t); });
 }
 
 bool SerialPort::SetSpeed(int32_t baud_rate) {
@@ -127,14 +135,14 @@ bool SerialPort::SetSpeed(int32_t baud_rate) {
     errno = EINVAL;
     return false;
   }
-  return ChangeAttributes(fd_, [speed](termios& t) {
+  return ChangeAttributes(native_->fd, [speed](termios& t) {
     cfsetispeed(&t, speed);
     cfsetospeed(&t, speed);
   });
 }
 
 bool SerialPort::SetFraming(int32_t parity) {
-  return ChangeAttributes(fd_, [parity](termios& t) {
+  return ChangeAttributes(native_->fd, [parity](termios& t) {
     t.c_cflag &= ~(CSIZE | CSTOPB | PARENB | PARODD | CMSPAR | CRTSCTS);
     t.c_cflag |= CS8 | CLOCAL | CREAD;
     switch (parity) {
@@ -160,28 +168,28 @@ bool SerialPort::SetFraming(int32_t parity) {
 
 bool SerialPort::DropModemLines() {
   int lines = TIOCM_DTR | TIOCM_RTS;
-  if (ioctl(fd_, TIOCMBIC, &lines) == 0) return true;
+  if (ioctl(native_->fd, TIOCMBIC, &lines) == 0) return true;
   return errno == EINVAL || errno == ENOTTY;
 }
 
 bool SerialPort::SetNonBlockingReads() {
-  return ChangeAttributes(fd_, [](termios& t) {
+  return ChangeAttributes(native_->fd, [](termios& t) {
     t.c_cc[VMIN] = 0;
     t.c_cc[VTIME] = 0;
   });
 }
 
 bool SerialPort::Purge() {
-  return tcflush(fd_, TCIOFLUSH) == 0;
+  return tcflush(native_->fd, TCIOFLUSH) == 0;
 }
 
-SerialPort::Result SerialPort::Write(const uint8_t* data, size_t count, EventHandle stop,
+SerialPort::Result SerialPort::Write(const uint8_t* data, size_t count, NativeHandle stop,
                                      int timeout_ms) {
   const int64_t deadline = NowNs() + int64_t{timeout_ms} * kNsPerMs;
   size_t done = 0;
   for (;;) {
     short revents = 0;
-    switch (WaitPort(fd_, POLLOUT, stop, deadline, revents)) {
+    switch (WaitPort(native_->fd, POLLOUT, stop, deadline, revents)) {
       case Wake::kStop:
         return Result::kStopped;
       case Wake::kTimeout:
@@ -191,7 +199,7 @@ SerialPort::Result SerialPort::Write(const uint8_t* data, size_t count, EventHan
       case Wake::kPort:
         break;
     }
-    const ssize_t n = write(fd_, data + done, count - done);
+    const ssize_t n = write(native_->fd, data + done, count - done);
     if (WouldBlock(n, revents)) continue;
     if (n < 0) return Result::kFailed;
     done += static_cast<size_t>(n);
@@ -199,7 +207,7 @@ SerialPort::Result SerialPort::Write(const uint8_t* data, size_t count, EventHan
   }
 }
 
-SerialPort::Result SerialPort::Read(uint8_t* buffer, size_t size, size_t& count, EventHandle stop,
+SerialPort::Result SerialPort::Read(uint8_t* buffer, size_t size, size_t& count, NativeHandle stop,
                                     int timeout_ms, int silence_ms) {
   count = 0;
   const int64_t deadline = NowNs() + int64_t{timeout_ms} * kNsPerMs;
@@ -209,7 +217,7 @@ SerialPort::Result SerialPort::Read(uint8_t* buffer, size_t size, size_t& count,
   for (;;) {
     const bool ends_quietly = got > 0 && quiet_end <= deadline;
     short revents = 0;
-    switch (WaitPort(fd_, POLLIN, stop, ends_quietly ? quiet_end : deadline, revents)) {
+    switch (WaitPort(native_->fd, POLLIN, stop, ends_quietly ? quiet_end : deadline, revents)) {
       case Wake::kStop:
         return Result::kStopped;
       case Wake::kTimeout:
@@ -223,7 +231,7 @@ SerialPort::Result SerialPort::Read(uint8_t* buffer, size_t size, size_t& count,
       case Wake::kPort:
         break;
     }
-    const ssize_t n = read(fd_, buffer + got, size - got);
+    const ssize_t n = read(native_->fd, buffer + got, size - got);
     if (WouldBlock(n, revents)) continue;
     if (n < 0) return Result::kFailed;
     if (n == 0) {  // end of file: the other end hung up

@@ -1,5 +1,5 @@
 #pragma once
-// Pseudo-terminals and raw terminal lines for the simulated sensor: the
+// POSIX only: pseudo-terminals and raw terminal lines for the simulated sensor: the
 // simulator serves the master end, the program under test opens the slave path
 // as its serial port.
 
@@ -21,7 +21,7 @@ class Pty {
   Pty& operator=(const Pty&) = delete;
 
   bool Valid() const { return master_.Valid() && slave_.Valid(); }
-  int MasterFd() const { return master_.Get(); }
+  int MasterFd() const { return static_cast<int>(master_.Get()); }
   // The device path for the master of the bus to open, e.g. "/dev/pts/7".
   const std::string& SlavePath() const { return slave_path_; }
 
@@ -40,9 +40,9 @@ FileHandle OpenRawLine(const std::string& path);
 inline constexpr int kReadTimeout = 0;
 inline constexpr int kReadStopped = -2;
 // Reads what has arrived on fd, waiting at most timeout_ms (kInfinite: no limit)
-// for the first byte; stop (may be kInvalidEvent) cuts the wait short.
+// for the first byte; stop (may be kInvalidHandle) cuts the wait short.
 // Bytes read, kReadTimeout, kReadStopped, or -1 with errno.
-int ReadWithin(int fd, uint8_t* buffer, size_t size, int timeout_ms, EventHandle stop);
+int ReadWithin(int fd, uint8_t* buffer, size_t size, int timeout_ms, NativeHandle stop);
 
 // Writes all bytes, waiting at most timeout_ms for room on a full line; false
 // with errno (ETIMEDOUT when nobody drains the line).

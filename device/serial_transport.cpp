@@ -1,0 +1,54 @@
+#include "device/serial_transport.h"
+
+#include "platform/serial_port.h"
+
+namespace {
+
+class SerialTransport : public ITransport {
+ public:
+  explicit SerialTransport(std::unique_ptr<platform::SerialPort> port) : port_(std::move(port)) {}
+
+  bool Configure(int32_t baud_rate, int32_t parity) override {
+    return port_->SetRaw() && port_->SetSpeed(baud_rate) && port_->SetFraming(parity) &&
+           port_->DropModemLines();
+  }
+  bool SetTimeouts() override { return port_->SetNonBlockingReads(); }
+  bool Purge() override { return port_->Purge(); }
+
+  TransportResult Send(const uint8_t* data, size_t count, platform::NativeHandle stop,
+                       int timeout_ms) override {
+    return Of(port_->Write(data, count, stop, timeout_ms));
+  }
+  TransportResult Receive(uint8_t* buffer, size_t size, size_t& count, platform::NativeHandle stop,
+                          int timeout_ms, int silence_ms) override {
+    return Of(port_->Read(buffer, size, count, stop, timeout_ms, silence_ms));
+  }
+
+ private:
+  static TransportResult Of(platform::SerialPort::Result result) {
+    using R = platform::SerialPort::Result;
+    switch (result) {
+      case R::kDone:
+        return TransportResult::kDone;
+      case R::kStopped:
+        return TransportResult::kStopped;
+      case R::kTimeout:
+        return TransportResult::kTimeout;
+      case R::kFailed:
+        return TransportResult::kFailed;
+      case R::kWaitFailed:
+        break;
+    }
+    return TransportResult::kWaitFailed;
+  }
+
+  std::unique_ptr<platform::SerialPort> port_;
+};
+
+}  // namespace
+
+std::unique_ptr<ITransport> OpenSerialTransport(const std::string& path) {
+  std::unique_ptr<platform::SerialPort> port = platform::SerialPort::Open(path);
+  if (!port) return nullptr;
+  return std::make_unique<SerialTransport>(std::move(port));
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The byte transport under the link: a serial port, or anything that moves
+// bytes with the same timing rules. Every call that fails returns false (or
+// kFailed) and leaves the reason in platform::LastError().
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/native_handle.h"
+
+enum class TransportResult {
+  kDone,
+  kStopped,     // the stop event was signalled (checked before anything else)
+  kTimeout,     // the time limit passed
+  kFailed,      // the transfer failed: LastError() holds the reason
+  kWaitFailed,  // the wait itself failed
+};
+
+class ITransport {
+ public:
+  virtual ~ITransport() = default;
+
+  // Raw 8-bit bytes at baud_rate, parity 0 none, 1 odd, 2 even, 3 mark, 4 space,
+  // one stop bit, no flow control.
+  virtual bool Configure(int32_t baud_rate, int32_t parity) = 0;
+  // Reads return at once; the waits of Read bound them.
+  virtual bool SetTimeouts() = 0;
+  // Discards everything queued in both directions.
+  virtual bool Purge() = 0;
+  // Sends every byte within timeout_ms. stop may be kInvalidHandle.
+  virtual TransportResult Send(const uint8_t* data, size_t count, platform::NativeHandle stop,
+                               int timeout_ms) = 0;
+  // Receives until size bytes arrived, or until silence_ms passed after the last
+  // byte; count is the number received. With no complete receive within
+  // timeout_ms the result is kTimeout and count is 0 (the bytes are dropped).
+  virtual TransportResult Receive(uint8_t* buffer, size_t size, size_t& count,
+                                  platform::NativeHandle stop, int timeout_ms, int silence_ms) = 0;
+};
+
+// Opens the device at path as its only user; null with LastError() on failure.
+using TransportOpener = std::function<std::unique_ptr<ITransport>(const std::string& path)>;
