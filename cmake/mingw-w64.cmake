@@ -29,5 +29,6 @@ set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
 
 # libgcc, libstdc++ and winpthread inside the exe.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+set(ZLIB_USE_STATIC_LIBS ON)
 
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run.sh)
