@@ -7,6 +7,7 @@
 #include "device/modbus.h"
 #include "device/port_map.h"
 #include "log/failure.h"
+#include "platform/device_path.h"
 #include "tests/device/failure_of.h"
 #include "tests/device/log_capture.h"
 #include "tests/device/pty_peer.h"
@@ -121,10 +122,12 @@ TEST(PortMap, Resolve) {
   map.entries["COM3"] = "/dev/ttyUSB0";
   EXPECT_EQ(map.Resolve("COM3"), "/dev/ttyUSB0");
   EXPECT_EQ(map.Resolve("com3"), "/dev/ttyUSB0");
-  EXPECT_EQ(map.Resolve("COM1"), "/dev/ttyS0");
-  EXPECT_EQ(map.Resolve("COM12"), "/dev/ttyS11");
-  EXPECT_EQ(map.Resolve("/dev/pts/4"), "/dev/pts/4");
-  EXPECT_EQ(map.Resolve("ttyACM0"), "/dev/ttyACM0");
+  // The system's own names otherwise (tests/platform has what they are).
+  EXPECT_EQ(map.Resolve("COM1"), platform::DefaultDevicePath(1));
+  EXPECT_EQ(map.Resolve("COM12"), platform::DefaultDevicePath(12));
+  const std::string device = platform::DevicePathOfName("ttyACM0");
+  EXPECT_EQ(map.Resolve("ttyACM0"), device);
+  EXPECT_EQ(map.Resolve(device), device);
   map.all = "/tmp/sim";
   EXPECT_EQ(map.Resolve("COM3"), "/tmp/sim");
   EXPECT_EQ(map.Resolve("/dev/pts/4"), "/tmp/sim");
