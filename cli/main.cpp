@@ -1,23 +1,22 @@
 // krt-n56-cli: the sensor commands of the window for scripts and benches
 // without a display.
 
-#include <fmt/format.h>
-
 #include <atomic>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/port_session.h"
+#include "app/readings.h"
+#include "app/settings.h"
+#include "app/start_sequence.h"
+#include "app/startup.h"
 #include "cli/args.h"
-#include "cli/port_session.h"
-#include "cli/start_sequence.h"
-#include "cli/value_text.h"
 #include "device/modbus.h"
 #include "log/failure.h"
 #include "log/log.h"
 #include "platform/close_request.h"
-#include "ui/app_settings.h"
-#include "ui/ini_file.h"
 
 namespace {
 
@@ -32,47 +31,35 @@ void PrintLine(const std::string& text) {
   std::fflush(stdout);
 }
 
+// The row whose value a read command prints.
+TRow RowOf(CliCommand command) {
+  switch (command) {
+    case CliCommand::kReadL:
+      return kRowL;
+    case CliCommand::kReadT:
+      return kRowT;
+    case CliCommand::kReadVer:
+      return kRowVer;
+    case CliCommand::kReadSN:
+      return kRowSN;
+    case CliCommand::kReadAddr:
+      return kRowOldAddr;
+    default:  // not a read
+      return kRowL;
+  }
+}
+
 // Runs one command; its value, if any, goes to stdout.
 void Execute(TModbus& modbus, const CliArgs& args) {
   if (args.command == CliCommand::kStart) {
-    RunStartSequence(modbus, args.value, [](const std::string& caption, const std::string& value) {
-      PrintLine(caption + "\t" + value);
+    RunStartSequence(modbus, args.value, [](TRow row, const std::string& text) {
+      PrintLine(std::string(RowCaption(row)) + "\t" + text);
     });
     return;
   }
   modbus.SetAddress(args.address);
   WithOpenPort(modbus, [&] {
     switch (args.command) {
-      case CliCommand::kReadL: {
-        double l = 0;
-        modbus.ReadL(l);
-        PrintLine(LText(l));
-        break;
-      }
-      case CliCommand::kReadT: {
-        double t = 0;
-        modbus.ReadT(t);
-        PrintLine(TText(t));
-        break;
-      }
-      case CliCommand::kReadVer: {
-        uint16_t version = 0;
-        modbus.ReadVer(version);
-        PrintLine(VersionText(version));
-        break;
-      }
-      case CliCommand::kReadSN: {
-        int32_t serial_number = 0;
-        modbus.ReadSN(serial_number);
-        PrintLine(fmt::format("{}", serial_number));
-        break;
-      }
-      case CliCommand::kReadAddr: {
-        uint8_t address = 0;
-        modbus.ReadAddr(address);
-        PrintLine(fmt::format("{}", address));
-        break;
-      }
       case CliCommand::kWriteAddr:
         modbus.WriteAddr(args.value);
         break;
@@ -82,7 +69,8 @@ void Execute(TModbus& modbus, const CliArgs& args) {
       case CliCommand::kReboot:
         modbus.Reboot();
         break;
-      case CliCommand::kStart:
+      default:
+        PrintLine(ReadRowText(modbus, RowOf(args.command)));
         break;
     }
   });
@@ -95,13 +83,8 @@ int Run(const std::vector<std::string>& argv) {
     return 2;
   }
   // The window's settings file: read, never written.
-  const TIniFile ini(SettingsPath());
-  const TLogLimits limits = ReadLogLimits(ini);
-  Log->SetRotation(limits.max_file_size, limits.max_archives);
-
-  TModbus modbus;
-  modbus.SetParity(0);
-  modbus.SetPortMap(ReadPortMap(ini));
+  const std::unique_ptr<TModbus> link = MakeLink(WindowSettingsPath());
+  TModbus& modbus = *link;
   modbus.SetPortName(args->port);
   g_modbus.store(&modbus);
   const platform::CloseRequest close_request(StopLink);
@@ -120,7 +103,7 @@ int Run(const std::vector<std::string>& argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  Log->SetLevel(llDebug);
+  StartDebugLog();
   const int rc = Run(std::vector<std::string>(argv + 1, argv + argc));
   Log->Write("", llInfo);
   return rc;

@@ -1,0 +1,40 @@
+#pragma once
+// The settings file beside the executables: the window's section "Setup" and
+// the sections both front ends read, "Ports" and "Log".
+
+#include <cstdint>
+#include <string>
+
+#include "app/ini_file.h"
+#include "device/port_map.h"
+
+// The running program's own file: its path with the extension ".ini", so a
+// window copied as "sensor" keeps its settings in "sensor.ini".
+std::string SettingsPath();
+
+// The window's file as installed, "krt-n56-setup.ini" beside the running
+// executable: the command line reads its sections "Ports" and "Log".
+std::string WindowSettingsPath();
+
+// Section "Setup": the window's controls from one run to the next.
+struct TWindowSettings {
+  int32_t port = 1;          // "ComPort"
+  int32_t address = 0;       // "Addr"
+  bool use_address = false;  // "UseAddr"
+};
+// Missing or invalid values read as the defaults above.
+TWindowSettings ReadWindowSettings(const TIniFile& ini);
+// Replaces the three values in the file at path and leaves everything else in
+// it as it was. A file that exists but cannot be read is left alone; that and
+// a failure to write are logged at llError, never raised.
+void SaveWindowSettings(const std::string& path, const TWindowSettings& settings);
+
+// Section "Ports": COMn=device path.
+TPortMap ReadPortMap(const TIniFile& ini);
+
+struct TLogLimits {
+  uint64_t max_file_size = 0;  // "MaxFileSize", bytes
+  int32_t max_archives = 0;    // "MaxArchives"
+};
+// Section "Log"; missing or invalid values read as 0.
+TLogLimits ReadLogLimits(const TIniFile& ini);

@@ -1,0 +1,22 @@
+#include "app/startup.h"
+
+#include "app/settings.h"
+#include "device/modbus.h"
+#include "log/log.h"
+
+void StartDebugLog() {
+  Log->SetLevel(llDebug);
+}
+
+std::unique_ptr<TModbus> MakeLink(const std::string& settings_path, const std::string& all_ports) {
+  const TIniFile ini(settings_path);
+  const TLogLimits limits = ReadLogLimits(ini);
+  Log->SetRotation(limits.max_file_size, limits.max_archives);
+
+  auto link = std::make_unique<TModbus>();
+  link->SetParity(0);
+  TPortMap map = ReadPortMap(ini);
+  map.all = all_ports;
+  link->SetPortMap(std::move(map));
+  return link;
+}

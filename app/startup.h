@@ -1,0 +1,17 @@
+#pragma once
+// What both front ends do as they start, in this order.
+
+#include <memory>
+#include <string>
+
+class TModbus;
+
+// Logs at llDebug from here to the end of the run; the change is logged.
+void StartDebugLog();
+
+// Reads the settings file at settings_path (never written here), applies the
+// rotation limits of its section "Log" to Log and makes the run's link: no
+// parity, the port map of section "Ports", port closed. all_ports, when set,
+// is the device every port name opens (the simulated sensor of demo mode).
+std::unique_ptr<TModbus> MakeLink(const std::string& settings_path,
+                                  const std::string& all_ports = {});

@@ -1,0 +1,35 @@
+#include "app/value_text.h"
+
+#include <fmt/format.h>
+
+// fmt never consults the locale unless asked to, unlike printf and QString::arg.
+
+const char* RowCaption(TRow row) {
+  static const char* const kCaptions[kRows] = {"L, мм", "T, °C",        "Ver",
+                                               "SN",    "Адрес старый", "Адрес новый"};
+  return kCaptions[row];
+}
+
+std::string DisplacementText(double mm) {
+  return fmt::format("{:.3f}", mm);
+}
+
+std::string TemperatureText(double celsius) {
+  return fmt::format("{:.1f}", celsius);
+}
+
+std::string VersionText(uint16_t version) {
+  return fmt::format("{}.{}", version >> 8, version & 0xFF);
+}
+
+std::string SerialNumberText(int32_t serial) {
+  return fmt::format("{}", serial);
+}
+
+std::string AddressText(uint8_t address) {
+  return fmt::format("{}", address);
+}
+
+std::string PortNameOf(int32_t port) {
+  return fmt::format("COM{}", port);
+}

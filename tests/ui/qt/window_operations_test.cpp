@@ -1,0 +1,260 @@
+// The six operations against the simulated sensor on a pseudo-terminal.
+
+#include <QCheckBox>
+#include <QLocale>
+#include <QPushButton>
+#include <QSpinBox>
+#include <algorithm>
+#include <cerrno>
+
+#include "log/log.h"
+#include "platform/os_error.h"
+#include "sim/sensor_sim.h"
+#include "tests/ui/qt/window_support.h"
+
+namespace {
+
+constexpr uint8_t kSensorAddress = 7;
+
+// A sensor at address 7 on COM3 (section "Ports" of the settings file).
+class OperationsTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    sim::SensorConfig config;
+    config.address = kSensorAddress;
+    config.displacement = 12.5f;
+    config.temperature = 21.0f;
+    config.version = 0x0A05;
+    config.serial_number = -2;
+    config.restart_ms = 300;
+    sensor = std::make_unique<sim::SensorSim>(config);
+    sensor->Start();
+    WriteIni("[Ports]\nCOM3=" + sensor->DevicePath() +
+             "\nCOM9=/nonexistent/tty\n[Setup]\nComPort=3\n");
+    form = ShowForm();
+  }
+  void TearDown() override {
+    form.reset();
+    sensor.reset();
+    WindowTest::TearDown();
+  }
+
+  // The bus addresses of the frames the sensor saw, oldest first.
+  std::vector<int> Addresses() const {
+    std::vector<int> out;
+    for (const auto& frame : sensor->Requests()) out.push_back(frame[0]);
+    return out;
+  }
+
+  // Error lines "Таймаут чтения" in the log so far.
+  static size_t LoggedTimeouts() {
+    const std::string log = ReadFile(Log->GetFileName());
+    const std::string line = "[E] Таймаут чтения\r\n";
+    size_t count = 0;
+    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++count;
+    return count;
+  }
+
+  std::unique_ptr<sim::SensorSim> sensor;
+  std::unique_ptr<TForm1> form;
+};
+
+TEST_F(OperationsTest, ValueButtonsFillTheirRowAtTheAddressChosen) {
+  struct Case {
+    const char* button;
+    int row;
+    std::string text;
+  } cases[] = {
+      {"DispButton", TForm1::kRowL, "12.500"},  {"TempButton", TForm1::kRowT, "21.0"},
+      {"VerButton", TForm1::kRowVer, "10.5"},   {"SNButton", TForm1::kRowSN, "-2"},
+      {"AddrButton", TForm1::kRowOldAddr, "7"},
+  };
+  // A comma locale, set before and while the window runs, changes nothing.
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  BoxCloser boxes;
+  form->AddrSpinEdit->setValue(kSensorAddress);
+  for (bool use_addr : {false, true}) {
+    form->UseAddrCheckBox->setChecked(use_addr);
+    for (const auto& c : cases) {
+      sensor->ClearRequests();
+      form->findChild<QPushButton*>(c.button)->click();
+      EXPECT_EQ(ValueColumn(*form)[c.row], c.text) << c.button;
+      EXPECT_EQ(Addresses(), std::vector<int>{use_addr ? kSensorAddress : 0}) << c.button;
+    }
+  }
+  QLocale::setDefault(QLocale::c());
+  EXPECT_TRUE(boxes.boxes.empty());
+  // Only the value buttons' rows were written.
+  EXPECT_EQ(ValueColumn(*form)[TForm1::kRowNewAddr], "");
+}
+
+TEST_F(OperationsTest, ValueButtonEmptiesItsCellWhileReading) {
+  form->DataStringGrid->item(TForm1::kRowT, 1)->setText("old");
+  GridPaints paints(*form);
+  form->TempButton->click();
+  ASSERT_FALSE(paints.shown.empty());
+  EXPECT_EQ(paints.shown.front()[TForm1::kRowT], "");
+  EXPECT_EQ(ValueColumn(*form)[TForm1::kRowT], "21.0");
+}
+
+TEST_F(OperationsTest, ValueButtonFailures) {
+  struct Case {
+    const char* what;
+    int port;
+    sim::Fault fault;
+    std::string message;
+    std::string cell_after;
+  } cases[] = {
+      {"no such port", 9, sim::Fault::kNone, platform::ErrorText(ENOENT), "old"},
+      {"silent sensor", 3, sim::Fault::kSilent, "Таймаут чтения", ""},
+  };
+  for (const auto& c : cases) {
+    sensor->SetFault(c.fault);
+    form->PortSpinEdit->setValue(c.port);
+    form->DataStringGrid->item(TForm1::kRowL, 1)->setText("old");
+    BoxCloser boxes;
+    form->DispButton->click();
+    ASSERT_EQ(boxes.boxes.size(), 1u) << c.what;
+    const TSeenBox& box = boxes.boxes[0];
+    EXPECT_EQ(box.title, QString::fromUtf8("Ошибка")) << c.what;
+    EXPECT_EQ(box.text.toStdString(), c.message) << c.what;
+    EXPECT_EQ(box.icon, QMessageBox::Critical) << c.what;
+    EXPECT_EQ(box.buttons, QMessageBox::Ok) << c.what;
+    EXPECT_FALSE(box.wait_cursor) << c.what;
+    EXPECT_EQ(ValueColumn(*form)[TForm1::kRowL], c.cell_after) << c.what;
+  }
+  // The port was closed on every path: the next operation opens it again.
+  sensor->SetFault(sim::Fault::kNone);
+  form->PortSpinEdit->setValue(3);
+  BoxCloser boxes;
+  form->DispButton->click();
+  EXPECT_TRUE(boxes.boxes.empty());
+  EXPECT_EQ(ValueColumn(*form)[TForm1::kRowL], "12.500");
+}
+
+TEST_F(OperationsTest, StartReadsReaddressesRestartsAndReadsBack) {
+  form->AddrSpinEdit->setValue(5);
+  form->UseAddrCheckBox->setChecked(true);  // "Пуск" starts at address 0 all the same
+  form->DataStringGrid->item(TForm1::kRowNewAddr, 1)->setText("old");
+  BoxCloser boxes;
+  GridPaints paints(*form);
+  bool wait_cursor_while_painting = true;
+  GridPaints cursor_check(*form, [&](const TColumn&) {
+    const QCursor* cursor = QApplication::overrideCursor();
+    wait_cursor_while_painting &= cursor && cursor->shape() == Qt::WaitCursor;
+  });
+  form->StartButton->click();
+
+  EXPECT_TRUE(boxes.boxes.empty());  // the restart command's time-out is dropped
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_TRUE(wait_cursor_while_painting);
+  const TColumn done = {"12.500", "21.0", "10.5", "-2", "7", "5"};
+  EXPECT_EQ(ValueColumn(*form), done);
+  // Rows showed one by one while the exchange ran.
+  const std::vector<TColumn> steps = {
+      {"", "", "", "", "", ""},
+      {"12.500", "", "", "", "", ""},
+      {"12.500", "21.0", "", "", "", ""},
+      {"12.500", "21.0", "10.5", "", "", ""},
+      {"12.500", "21.0", "10.5", "-2", "", ""},
+      {"12.500", "21.0", "10.5", "-2", "7", ""},
+  };
+  ASSERT_GE(paints.shown.size(), steps.size());
+  EXPECT_EQ(std::vector<TColumn>(paints.shown.begin(), paints.shown.begin() + steps.size()), steps);
+
+  EXPECT_EQ(sensor->Address(), 5);
+  EXPECT_EQ(sensor->GetCounters().restarts, 1u);
+  const std::vector<int> addresses = Addresses();
+  ASSERT_GE(addresses.size(), 9u);
+  // Five reads, the new address, store and restart at 0; the read-back at 5.
+  EXPECT_EQ(std::vector<int>(addresses.begin(), addresses.begin() + 8), std::vector<int>(8, 0));
+  for (size_t i = 8; i < addresses.size(); ++i) EXPECT_EQ(addresses[i], 5);
+}
+
+TEST_F(OperationsTest, ReadBackAttempts) {
+  struct Case {
+    const char* what;
+    int ignored;  // requests left unanswered after the restart
+    std::string row5;
+    size_t attempts;  // read-back requests sent
+  } cases[] = {
+      {"answers from the third attempt", 2, "5", 3},
+      {"never answers", 1000, "", 10},
+  };
+  sensor->SetRestartMs(0);
+  for (const auto& c : cases) {
+    sensor->SetFault(sim::Fault::kNone);
+    sensor->IgnoreAfterRestart(c.ignored);
+    sensor->ClearRequests();
+    form->AddrSpinEdit->setValue(5);
+    const size_t timeouts_before = LoggedTimeouts();
+    BoxCloser boxes;
+    form->StartButton->click();
+    EXPECT_TRUE(boxes.boxes.empty()) << c.what;
+    // The dropped failures are in the log: the restart command's and each failed attempt's.
+    const size_t want_timeouts = timeouts_before + 1 + std::min<size_t>(c.ignored, 10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return LoggedTimeouts() == want_timeouts; }, 30000))
+        << c.what << ": " << LoggedTimeouts() - timeouts_before;
+    EXPECT_EQ(ValueColumn(*form)[TForm1::kRowNewAddr], c.row5) << c.what;
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << c.what;
+    const std::vector<int> addresses = Addresses();
+    EXPECT_EQ(static_cast<size_t>(std::count(addresses.begin(), addresses.end(), 5)), c.attempts)
+        << c.what;
+  }
+}
+
+TEST_F(OperationsTest, StartFailures) {
+  struct Case {
+    const char* what;
+    int port;
+    int fail_after_row;  // the sensor falls silent once this row shows; -1: from the start
+    sim::Fault fault;
+    std::string message;
+    TColumn column;
+  } cases[] = {
+      {"no such port",
+       9,
+       -1,
+       sim::Fault::kNone,
+       platform::ErrorText(ENOENT),
+       {"", "", "", "", "", ""}},
+      {"silent sensor", 3, -1, sim::Fault::kSilent, "Таймаут чтения", {"", "", "", "", "", ""}},
+      {"temperature fails",
+       3,
+       TForm1::kRowL,
+       sim::Fault::kSilent,
+       "Таймаут чтения",
+       {"12.500", "", "", "", "", ""}},
+      {"new address fails",
+       3,
+       TForm1::kRowOldAddr,
+       sim::Fault::kSilent,
+       "Таймаут чтения",
+       {"12.500", "21.0", "10.5", "-2", "7", ""}},
+  };
+  for (const auto& c : cases) {
+    sensor->SetFault(c.fail_after_row < 0 ? c.fault : sim::Fault::kNone);
+    sensor->ClearRequests();
+    for (int row = 0; row < TForm1::kRows; ++row)
+      form->DataStringGrid->item(row, 1)->setText("old");
+    form->PortSpinEdit->setValue(c.port);
+    form->AddrSpinEdit->setValue(5);
+    GridPaints inject(*form, [&](const TColumn& column) {
+      if (c.fail_after_row >= 0 && !column[c.fail_after_row].empty()) sensor->SetFault(c.fault);
+    });
+    BoxCloser boxes;
+    form->StartButton->click();
+
+    ASSERT_EQ(boxes.boxes.size(), 1u) << c.what;
+    EXPECT_EQ(boxes.boxes[0].text.toStdString(), c.message) << c.what;
+    EXPECT_EQ(boxes.boxes[0].title, QString::fromUtf8("Ошибка")) << c.what;
+    EXPECT_TRUE(boxes.boxes[0].wait_cursor) << c.what;
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << c.what;
+    EXPECT_EQ(ValueColumn(*form), c.column) << c.what;
+    EXPECT_EQ(sensor->GetCounters().restarts, 0u) << c.what;
+    EXPECT_EQ(sensor->Address(), kSensorAddress) << c.what;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+#pragma once
+// The main window: port and address, the six sensor operations and the grid
+// of values. All behaviour comes from the handlers below, named after their
+// component and event.
+
+#include <QWidget>
+#include <memory>
+#include <string>
+
+#include "app/value_text.h"
+
+class QCheckBox;
+class QFrame;
+class QKeyEvent;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+class TModbus;
+
+class TForm1 : public QWidget {
+  Q_OBJECT
+
+ public:
+  // all_ports, when set, is the device every port name opens (the demo sensor).
+  explicit TForm1(std::string all_ports = {});
+  ~TForm1() override;
+
+  // The grid's rows.
+  using enum TRow;
+  static constexpr int kRows = ::kRows;
+
+  // Components, each named like its object name.
+  QFrame* Panel2;
+  QLabel* Label1;
+  QSpinBox* PortSpinEdit;
+  QLabel* Label2;
+  QSpinBox* AddrSpinEdit;
+  QCheckBox* UseAddrCheckBox;
+  QPushButton* StartButton;
+  QLabel* Label3;
+  QPushButton* DispButton;
+  QPushButton* TempButton;
+  QPushButton* VerButton;
+  QPushButton* SNButton;
+  QPushButton* AddrButton;
+  QTableWidget* DataStringGrid;
+
+ protected:
+  // Routes the toolkit's events to the handlers; never consumes one.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void CreateComponents();
+
+  void FormCreate();
+  void FormDestroy();
+  void FormActivate();
+  void FormKeyDown(const QKeyEvent& event);
+  void DataStringGridResize();
+
+  void StartButtonClick();
+  void DispButtonClick();
+  void TempButtonClick();
+  void VerButtonClick();
+  void SNButtonClick();
+  void AddrButtonClick();
+
+  void LoadIni();
+  void SaveIni();
+  void PrepareModbus();
+
+  // A single-value button: open, empty the cell, read, show; the error box on failure.
+  void ReadOne(TRow row);
+  void SetCell(int row, const std::string& text);
+  void RepaintGrid();
+  void ShowError(const std::string& text);
+
+  std::string AllPorts;
+  std::unique_ptr<TModbus> Modbus;
+};
+
+// The main window of the running program.
+extern TForm1* Form1;
