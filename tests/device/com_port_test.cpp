@@ -9,6 +9,7 @@
 #include "device/modbus.h"
 #include "platform/file.h"
 #include "platform/os_error.h"
+#include "tests/device/default_readings.h"
 #include "tests/device/failure_of.h"
 #include "tests/device/log_capture.h"
 
@@ -28,39 +29,32 @@ class ComLink {
   TModbus link;
 };
 
-TEST(ComPort, EveryCommand) {
-  ComLink com(kSound);
-  TModbus& link = com.link;
-  link.Open();
-  double l = 0, t = 0;
-  uint16_t version = 0;
-  int32_t serial_number = 0;
-  uint8_t address = 0;
-  link.ReadL(l);
-  link.ReadT(t);
-  link.ReadVer(version);
-  link.ReadSN(serial_number);
-  link.ReadAddr(address);
-  EXPECT_EQ(l, 12.5);
-  EXPECT_EQ(t, 21.0);
-  EXPECT_EQ(version, 0x0102);
-  EXPECT_EQ(serial_number, 123456);
-  EXPECT_EQ(address, 1);
-
-  link.WriteAddr(5);
+// Gives the sensor a new address the way the window does (write, save,
+// restart) and waits until it answers there; the failure of the last attempt.
+std::string MoveSensor(TModbus& link, uint8_t new_address) {
+  link.WriteAddr(new_address);
   link.SaveSettings();
   // The sensor restarts without a reply, then is silent for a while.
   EXPECT_EQ(FailureOf([&] { link.Reboot(); }), "Таймаут чтения");
-  link.SetAddress(5);
+  link.SetAddress(new_address);
   std::string failure;
+  uint8_t address = 0;
   for (auto start = std::chrono::steady_clock::now();
        std::chrono::steady_clock::now() - start < std::chrono::seconds(30);) {
     failure = FailureOf([&] { link.ReadAddr(address); });
     if (failure == kNoFailure) break;
   }
-  EXPECT_EQ(failure, kNoFailure);
-  EXPECT_EQ(address, 5);
-  link.WriteAddr(1);  // as the other cases expect it
+  EXPECT_EQ(address, new_address);
+  return failure;
+}
+
+TEST(ComPort, EveryCommand) {
+  ComLink com(kSound);
+  TModbus& link = com.link;
+  link.Open();
+  ExpectDefaultReadings(link);
+  EXPECT_EQ(MoveSensor(link, 5), kNoFailure);
+  EXPECT_EQ(MoveSensor(link, 1), kNoFailure);  // as the other cases expect it
   link.Close();
 }
 
