@@ -28,10 +28,12 @@ fi
 # source finds libzip on the same mirror.
 add_deb_src() {
   local list=/etc/apt/sources.list.d/krt-n56-deb-src
-  if ls /etc/apt/sources.list.d/*.sources >/dev/null 2>&1; then
-    cat /etc/apt/sources.list.d/*.sources | sed -E 's/^Types:.*/Types: deb-src/' |
-      $SUDO tee "$list.sources" >/dev/null
-  fi
+  local f stanzas=""
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] && [ "$f" != "$list.sources" ] || continue
+    stanzas+=$(sed -E 's/^Types:.*/Types: deb-src/' "$f")$'\n\n'
+  done
+  [ -n "$stanzas" ] && printf '%s' "$stanzas" | $SUDO tee "$list.sources" >/dev/null
   if [ -f /etc/apt/sources.list ] && grep -q '^deb ' /etc/apt/sources.list; then
     grep '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' | $SUDO tee "$list.list" >/dev/null
   fi
