@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
 # Installs the Debian packages this project needs that are missing.
-# Usage: scripts/deps.sh [build|test]   (test adds what the tests use)
+# Usage: scripts/deps.sh [build|test|windows]   (test adds what the tests use;
+# windows: the cross compiler, the Windows zlib, Wine, and what building the
+# Windows dependencies from Debian's sources needs)
 set -euo pipefail
 
 build_pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libzip-dev libfmt-dev libspdlog-dev
             libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core fonts-dejavu-extra)
 test_pkgs=(clang libclang-rt-14-dev python3 python3-pymodbus python3-serial-asyncio mbpoll
            zip unzip xvfb xauth)
+windows_pkgs=(cmake ninja-build pkg-config mingw-w64 g++-mingw-w64-x86-64-posix
+              libz-mingw-w64-dev libfmt-dev googletest dpkg-dev wine wine64 fonts-wine)
 
-pkgs=("${build_pkgs[@]}")
-[ "${1:-build}" = test ] && pkgs+=("${test_pkgs[@]}")
+case "${1:-build}" in
+  test) pkgs=("${build_pkgs[@]}" "${test_pkgs[@]}") ;;
+  windows) pkgs=("${windows_pkgs[@]}") ;;
+  *) pkgs=("${build_pkgs[@]}") ;;
+esac
 
 missing=()
 for p in "${pkgs[@]}"; do
