@@ -17,6 +17,7 @@
 #include "log/failure.h"
 #include "log/log.h"
 #include "platform/close_request.h"
+#include "platform/console.h"
 #include "platform/os_error.h"
 
 namespace {
@@ -123,6 +124,7 @@ int Run(const std::vector<std::string>& argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::UseUtf8Console();
   StartDebugLog();
   const int rc = Run(std::vector<std::string>(argv + 1, argv + argc));
   Log->Write("", llInfo);

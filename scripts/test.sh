@@ -2,8 +2,9 @@
 # Installs what is missing, builds, and runs every test: a normal build (the
 # fault suite, label "faults", among its tests), a short soak, then
 # AddressSanitizer + UndefinedBehaviorSanitizer, then ThreadSanitizer on the
-# logging and threading tests, then the reply fuzzer for a bounded time, then
-# the Debian package.
+# logging and threading tests, then the Windows build under Wine (its serial
+# tests on the Linux simulator behind Wine COM ports), then the reply fuzzer
+# for a bounded time, then the Debian package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -79,6 +80,18 @@ echo "== ThreadSanitizer, logging and threading (build-tsan/)"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKRT_SANITIZE=thread -DKRT_BUILD_UI=OFF >/dev/null
 cmake --build build-tsan -j "$jobs"
 TSAN_OPTIONS=halt_on_error=1 run_suite "tsan" build-tsan -L threads
+
+echo "== Windows build under Wine (build-win/)"
+scripts/build-windows.sh
+wine_prefix=$root/build-win/wine
+stop_wine() { WINEPREFIX=$wine_prefix wineserver -k >/dev/null 2>&1 || true; }
+trap stop_wine EXIT
+# The Wine server and its services start here (wineserver -p, then a first
+# program), with every standard stream closed: started by a test, they would
+# hold ctest's pipes open for minutes.
+WINEPREFIX=$wine_prefix scripts/wine-run.sh cmd /c exit </dev/null >/dev/null 2>&1
+run_suite "windows (wine)" build-win
+stop_wine
 
 echo "== reply fuzzer"
 if scripts/fuzz.sh; then

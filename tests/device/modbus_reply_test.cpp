@@ -115,6 +115,7 @@ TEST(PortMap, Resolve) {
   map.entries["COM3"] = "/dev/ttyUSB0";
   EXPECT_EQ(map.Resolve("COM3"), "/dev/ttyUSB0");
   EXPECT_EQ(map.Resolve("com3"), "/dev/ttyUSB0");
+  // The system's own names otherwise (tests/platform has what they are).
   EXPECT_EQ(map.Resolve("COM1"), platform::DefaultDevicePath(1));
   EXPECT_EQ(map.Resolve("COM12"), platform::DefaultDevicePath(12));
   // A device path stands as it is, even one of a mapped port.

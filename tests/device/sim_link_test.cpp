@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "default_readings.h"
 #include "device/modbus.h"
 #include "log/failure.h"
 #include "sim/sensor_sim.h"
@@ -29,20 +30,8 @@ class SimLinkTest : public ::testing::Test {
 };
 
 TEST_F(SimLinkTest, EveryCommand) {
-  double l = 0, t = 0;
-  uint16_t version = 0;
-  int32_t serial_number = 0;
+  ExpectDefaultReadings(link);
   uint8_t address = 0;
-  link.ReadL(l);
-  link.ReadT(t);
-  link.ReadVer(version);
-  link.ReadSN(serial_number);
-  link.ReadAddr(address);
-  EXPECT_EQ(l, 12.5);
-  EXPECT_EQ(t, 21.0);
-  EXPECT_EQ(version, 0x0102);
-  EXPECT_EQ(serial_number, 123456);
-  EXPECT_EQ(address, 1);
 
   link.WriteAddr(5);
   EXPECT_EQ(link.GetAddress(), 1);  // the link keeps the old one

@@ -1,10 +1,11 @@
 // Failing through the log, and waits that a stop event cuts short.
-#include <cerrno>
 #include <chrono>
 #include <thread>
 
 #include "log/failure.h"
 #include "platform/event.h"
+#include "platform/file.h"
+#include "platform/os_error.h"
 #include "tests/support/log_test_util.h"
 
 namespace {
@@ -30,12 +31,17 @@ TEST_F(Failure, RaiseLogErrorLogsAndRaisesTheSameText) {
 
 TEST_F(Failure, RaiseLastLogErrorUsesTheSystemText) {
   ScopedGlobalLog scoped(path_);
+  // The system's error for a file that is not there, whatever its code and text.
+  platform::OpenForReading((dir_ / "missing").string());
+  const int missing = platform::LastError();
+  const std::string missing_text = platform::ErrorText(missing);
+  ASSERT_FALSE(missing_text.empty());
   struct Case {
     int code;
     std::string text;
   };
-  for (const Case& c : {Case{ENOENT, "No such file or directory"}, Case{123456, ""}}) {
-    errno = c.code;
+  for (const Case& c : {Case{missing, missing_text}, Case{123456, ""}}) {
+    platform::SetLastError(c.code);
     try {
       RaiseLastLogError();
       FAIL() << "no exception";
@@ -45,8 +51,7 @@ TEST_F(Failure, RaiseLastLogErrorUsesTheSystemText) {
   }
   scoped.Finish();
   // An error without a system text is an empty message: a bare line.
-  EXPECT_EQ(Bodies(ReadAll(path_)),
-            (std::vector<std::string>{"[E] No such file or directory", ""}));
+  EXPECT_EQ(Bodies(ReadAll(path_)), (std::vector<std::string>{"[E] " + missing_text, ""}));
 }
 
 TEST_F(Failure, NothingIsLoggedAtCriticalButTheFailureIsRaised) {

@@ -14,8 +14,7 @@ namespace {
 using LogLines = LogFolder;
 
 std::string LocalTime(time_t t) {
-  tm local{};
-  localtime_r(&t, &local);
+  const tm local = *std::localtime(&t);  // the C library's own reading, on any system
   char buf[32];
   strftime(buf, sizeof buf, "%d.%m.%Y %H:%M:%S", &local);
   return buf;

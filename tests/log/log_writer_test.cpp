@@ -1,10 +1,13 @@
 // The writer thread: the file, order under concurrency, draining, failures.
+#include <regex>
 #include <thread>
 
 #include "log/log.h"
 #include "log/log_queue.h"
 #include "log/log_thread.h"
 #include "platform/exe_path.h"
+#include "platform/file.h"
+#include "platform/os_error.h"
 #include "tests/support/log_test_util.h"
 
 namespace {
@@ -37,10 +40,12 @@ TEST_F(LogWriter, ManyThreadsLoseNothingTearNothingKeepOrder) {
   }
   std::vector<int> next(kThreads, 0);
   int lines = 0;
+  const std::regex line(R"(\[I\] поток (\d+) строка (\d+))");
   for (const std::string& body : Bodies(ReadAll(path_))) {
-    int t = -1, i = -1;
     if (body.rfind("[I] Установлен", 0) == 0) continue;
-    ASSERT_EQ(std::sscanf(body.c_str(), "[I] поток %d строка %d", &t, &i), 2) << body;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(body, m, line)) << body;
+    const int t = std::stoi(m[1]), i = std::stoi(m[2]);
     ASSERT_GE(t, 0);
     ASSERT_LT(t, kThreads);
     ASSERT_EQ(i, next[t]) << "thread " << t;
@@ -71,7 +76,9 @@ TEST_F(FatalLog, UnopenableLogLeavesOneLinePerFailureAndLoggingGoesOn) {
     log.SetLevel(llDebug);
   }
   const std::string content = ReadAll(fatal_);
-  const std::string tail = ": No such file or directory (файл: " + bad + ")\r\n";
+  platform::OpenForAppend(bad);  // the system's own error for that path
+  const std::string tail =
+      ": " + platform::ErrorText(platform::LastError()) + " (файл: " + bad + ")\r\n";
   ASSERT_EQ(content.size(), 2 * (19 + tail.size())) << content;
   EXPECT_EQ(content.substr(19, tail.size()), tail);
   EXPECT_EQ(content.substr(19 + tail.size() + 19), tail);

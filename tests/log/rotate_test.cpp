@@ -1,8 +1,9 @@
 // Rotation of the log into numbered archives: the directory states it meets,
-// the archive it makes (read back by Python's zipfile, not by us), failures
+// the archive it makes (read back by a reader of the system's), failures
 // that must keep the log, and the writer thread around it.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <thread>
@@ -11,6 +12,7 @@
 #include "log/rotate_archive.h"
 #include "platform/exe_path.h"
 #include "tests/support/log_test_util.h"
+#include "zip_check.h"
 
 namespace {
 
@@ -19,30 +21,6 @@ namespace fs = std::filesystem;
 std::string Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-struct ZipCheck {
-  std::string summary;  // "<entries> <first name> <method> <ok|bad>"
-  std::string content;  // bytes of the first entry
-};
-
-ZipCheck ReadZip(const std::string& zip, const std::string& scratch) {
-  const std::string command =
-      "/usr/bin/python3 -c 'import sys, zipfile\n"
-      "z = zipfile.ZipFile(sys.argv[1]); e = z.infolist()\n"
-      "print(len(e), e[0].filename, e[0].compress_type, \"bad\" if z.testzip() else \"ok\")\n"
-      "open(sys.argv[2], \"wb\").write(z.read(e[0]))' '" +
-      zip + "' '" + scratch + "' 2>&1";
-  ZipCheck out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[512];
-    while (fgets(buf, sizeof buf, p)) out.summary += buf;
-    pclose(p);
-  }
-  if (!out.summary.empty() && out.summary.back() == '\n') out.summary.pop_back();
-  out.content = Slurp(scratch);
-  fs::remove(scratch);
-  return out;
 }
 
 // Lines like the link writes, varied enough that deflate has real work.
@@ -354,9 +332,10 @@ TEST_F(RotateWriterTest, LimitsSetWhileRunningLoseNoLineAndKeepTheOrder) {
     ASSERT_TRUE(piece.empty() || piece.ends_with("\r\n"));
     for (const std::string& body : Bodies(piece)) {
       if (body == "[D] Установлен уровень лога: отладка") continue;
-      int number = -1;
-      ASSERT_EQ(std::sscanf(body.c_str(), "[D] строка %d", &number), 1) << body;
-      ASSERT_EQ(number, expected);
+      // No sscanf: a UTF-8 pattern never matches in the Windows C library.
+      const std::string prefix = "[D] строка ";
+      ASSERT_TRUE(body.starts_with(prefix)) << body;
+      ASSERT_EQ(std::atoi(body.c_str() + prefix.size()), expected) << body;
       ++expected;
     }
   }

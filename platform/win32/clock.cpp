@@ -1,0 +1,42 @@
+#include "platform/clock.h"
+
+#include <cstdio>
+
+#include "platform/win32/win.h"
+
+namespace platform {
+
+namespace {
+
+// FILETIME counts 100 ns steps from 1601-01-01.
+constexpr int64_t kEpochOffsetSeconds = 11644473600;
+constexpr int64_t kTicksPerSecond = 10000000;
+
+}  // namespace
+
+Seconds Now() {
+  FILETIME ft{};
+  GetSystemTimeAsFileTime(&ft);
+  const int64_t ticks = (int64_t{ft.dwHighDateTime} << 32) | ft.dwLowDateTime;
+  return ticks / kTicksPerSecond - kEpochOffsetSeconds;
+}
+
+void FormatLocalTime(Seconds t, char out[19]) {
+  const uint64_t ticks = static_cast<uint64_t>(t + kEpochOffsetSeconds) * kTicksPerSecond;
+  const FILETIME ft{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+  SYSTEMTIME utc{}, local{};
+  if (!FileTimeToSystemTime(&ft, &utc) || !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local))
+    local = utc;
+  char buf[80];
+  std::snprintf(buf, sizeof buf, "%02u.%02u.%04u %02u:%02u:%02u", local.wDay, local.wMonth,
+                local.wYear, local.wHour, local.wMinute, local.wSecond);
+  for (int i = 0; i < 19; ++i) out[i] = buf[i];
+}
+
+std::string FormatLocalTime(Seconds t) {
+  char out[19];
+  FormatLocalTime(t, out);
+  return std::string(out, 19);
+}
+
+}  // namespace platform

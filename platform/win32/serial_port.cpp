@@ -1,0 +1,168 @@
+#include "platform/serial_port.h"
+
+#include "platform/win32/utf.h"
+#include "platform/win32/win.h"
+
+namespace platform {
+
+struct SerialPort::Native {
+  HANDLE port;
+  DCB line;               // the line settings as last applied
+  COMMTIMEOUTS timeouts;  // as last applied
+};
+
+namespace {
+
+constexpr DWORD kQueueBytes = 2048;
+constexpr DWORD kPurgeAll = PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR;
+
+// One overlapped transfer: its own event and control block, which outlive the
+// transfer on every path (a cancelled one is waited for before they go).
+class Transfer {
+ public:
+  explicit Transfer(HANDLE port) : port_(port) {
+    overlapped_.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  }
+  ~Transfer() {
+    if (overlapped_.hEvent) CloseHandle(overlapped_.hEvent);
+  }
+  Transfer(const Transfer&) = delete;
+  Transfer& operator=(const Transfer&) = delete;
+
+  // Starts the transfer with start(overlapped), a ReadFile or WriteFile, and
+  // waits for it or the stop event; bytes is what a done transfer moved.
+  template <typename Start>
+  SerialPort::Result Run(Start start, NativeHandle stop, int timeout_ms, DWORD& bytes) {
+    using R = SerialPort::Result;
+    if (!overlapped_.hEvent) return R::kFailed;
+    if (!start(&overlapped_) && GetLastError() != ERROR_IO_PENDING) return R::kFailed;
+    // The stop event comes first, so it wins over a transfer done at the same moment.
+    const HANDLE both[] = {win32::AsHandle(stop), overlapped_.hEvent};
+    const bool with_stop = stop != kInvalidHandle;
+    const DWORD rc = WaitForMultipleObjects(with_stop ? 2 : 1, with_stop ? both : both + 1, FALSE,
+                                            win32::WaitMs(timeout_ms));
+    if (rc == WAIT_OBJECT_0 + (with_stop ? 1 : 0))
+      return GetOverlappedResult(port_, &overlapped_, &bytes, FALSE) ? R::kDone : R::kFailed;
+    Cancel();
+    if (rc == WAIT_TIMEOUT) return R::kTimeout;
+    return with_stop && rc == WAIT_OBJECT_0 ? R::kStopped : R::kWaitFailed;
+  }
+
+ private:
+  // Cancels the transfer and waits until it has ended, keeping the last error.
+  void Cancel() {
+    const DWORD saved = GetLastError();
+    CancelIo(port_);
+    DWORD bytes = 0;
+    GetOverlappedResult(port_, &overlapped_, &bytes, TRUE);
+    ::SetLastError(saved);
+  }
+
+  HANDLE port_;
+  OVERLAPPED overlapped_{};
+};
+
+}  // namespace
+
+std::unique_ptr<SerialPort> SerialPort::Open(const std::string& path) {
+  // Share mode 0: no other opener while it is open.
+  const HANDLE port = CreateFileW(win32::Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+  if (port == INVALID_HANDLE_VALUE) return nullptr;
+  return std::unique_ptr<SerialPort>(
+      new SerialPort(std::make_unique<Native>(Native{port, {}, {}})));
+}
+
+SerialPort::SerialPort(std::unique_ptr<Native> native) : native_(std::move(native)) {}
+
+SerialPort::~SerialPort() {
+  const DWORD saved = GetLastError();
+  CloseHandle(native_->port);
+  ::SetLastError(saved);
+}
+
+bool SerialPort::SetRaw() {
+  // The driver's queues are sized first, as the first step of the settings.
+  if (!SetupComm(native_->port, kQueueBytes, kQueueBytes)) return false;
+  DCB& line = native_->line;
+  line.DCBlength = sizeof line;
+  if (!GetCommState(native_->port, &line)) return false;
+  line.fBinary = TRUE;
+  line.fParity = TRUE;
+  line.fOutxCtsFlow = FALSE;
+  line.fOutxDsrFlow = FALSE;
+  line.fDtrControl = DTR_CONTROL_DISABLE;
+  line.fDsrSensitivity = FALSE;
+  line.fTXContinueOnXoff = FALSE;
+  line.fOutX = FALSE;
+  line.fInX = FALSE;
+  line.fErrorChar = FALSE;
+  line.fNull = FALSE;
+  line.fRtsControl = RTS_CONTROL_DISABLE;
+  line.fAbortOnError = FALSE;
+  return SetCommState(native_->port, &line);
+}
+
+bool SerialPort::SetSpeed(int32_t baud_rate) {
+  native_->line.BaudRate = static_cast<DWORD>(baud_rate);
+  return SetCommState(native_->port, &native_->line);
+}
+
+bool SerialPort::SetFraming(int32_t parity) {
+  DCB& line = native_->line;
+  line.ByteSize = 8;
+  line.Parity = parity >= NOPARITY && parity <= SPACEPARITY ? static_cast<BYTE>(parity) : NOPARITY;
+  line.StopBits = ONESTOPBIT;
+  return SetCommState(native_->port, &line);
+}
+
+bool SerialPort::DropModemLines() {
+  native_->line.fDtrControl = DTR_CONTROL_DISABLE;
+  native_->line.fRtsControl = RTS_CONTROL_DISABLE;
+  return SetCommState(native_->port, &native_->line);
+}
+
+bool SerialPort::SetNonBlockingReads() {
+  // A read ends 20 ms after its last byte; the totals lie far beyond any wait
+  // of the link, which bounds every transfer itself. (A read that returns at
+  // once, MAXDWORD/0/0, would wait under Wine instead.)
+  native_->timeouts = {20, 10, 1000, 10, 1000};
+  return SetCommTimeouts(native_->port, &native_->timeouts);
+}
+
+bool SerialPort::Purge() {
+  return PurgeComm(native_->port, kPurgeAll);
+}
+
+SerialPort::Result SerialPort::Write(const uint8_t* data, size_t count, NativeHandle stop,
+                                     int timeout_ms) {
+  const HANDLE port = native_->port;
+  DWORD written = 0;  // not compared with count: the driver writes all or times out
+  return Transfer(port).Run(
+      [&](OVERLAPPED* o) { return WriteFile(port, data, static_cast<DWORD>(count), nullptr, o); },
+      stop, timeout_ms, written);
+}
+
+SerialPort::Result SerialPort::Read(uint8_t* buffer, size_t size, size_t& count, NativeHandle stop,
+                                    int timeout_ms, int silence_ms) {
+  count = 0;
+  // The driver ends a read after silence_ms without a byte.
+  if (native_->timeouts.ReadIntervalTimeout != static_cast<DWORD>(silence_ms)) {
+    native_->timeouts.ReadIntervalTimeout = static_cast<DWORD>(silence_ms);
+    if (!SetCommTimeouts(native_->port, &native_->timeouts)) return Result::kFailed;
+  }
+  const HANDLE port = native_->port;
+  DWORD read = 0;
+  const Result result = Transfer(port).Run(
+      [&](OVERLAPPED* o) { return ReadFile(port, buffer, static_cast<DWORD>(size), nullptr, o); },
+      stop, timeout_ms, read);
+  // The driver's own total time-out: Windows completes the read with nothing,
+  // Wine fails it with ERROR_TIMEOUT; both mean that nothing came in time.
+  if (result == Result::kFailed && GetLastError() == ERROR_TIMEOUT) return Result::kTimeout;
+  if (result != Result::kDone) return result;
+  if (read == 0) return Result::kTimeout;
+  count = read;
+  return Result::kDone;
+}
+
+}  // namespace platform

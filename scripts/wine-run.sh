@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine in the project's own Wine prefix
+# (build-win/wine unless WINEPREFIX is set), quietly. The first run starts and
+# warms the Wine server with every standard stream closed: Wine's background
+# services would otherwise inherit the caller's pipes, and ctest or ninja would
+# wait for them long after the program has ended.
+# Usage: scripts/wine-run.sh program.exe [arguments...]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+export WINEPREFIX=${WINEPREFIX:-$root/build-win/wine}
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+
+# Unhandled exceptions end the program with a short note instead of a debugger dump.
+quiet_crashes() {
+  wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d '' /f
+  wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f
+}
+
+warm() {
+  mkdir -p "$WINEPREFIX"
+  (
+    flock 9
+    # The lock stays with this shell: no Wine process may inherit it.
+    if [ ! -f "$WINEPREFIX/.krt-ready" ]; then
+      wineserver -p 9>&- || true
+      wineboot -i 9>&-
+      quiet_crashes 9>&-
+      touch "$WINEPREFIX/.krt-ready"
+    fi
+    # Started here (not already running): warm it up, services included.
+    if wineserver -p 9>&-; then
+      wine cmd /c exit 9>&-
+    fi
+  ) 9>"$WINEPREFIX/.krt-lock" </dev/null >/dev/null 2>&1
+}
+
+warm
+exec wine "$@"
