@@ -24,6 +24,7 @@ TWindowSettings ReadWindowSettings(const TIniFile& ini) {
   settings.port = ini.ReadInteger(kSetup, "ComPort", settings.port);
   settings.address = ini.ReadInteger(kSetup, "Addr", settings.address);
   settings.use_address = ini.ReadBool(kSetup, "UseAddr", settings.use_address);
+  settings.auto_increment = ini.ReadBool(kSetup, "AutoIncrement", settings.auto_increment);
   return settings;
 }
 

@@ -21,6 +21,9 @@ struct TWindowSettings {
   int32_t port = 1;          // "ComPort"
   int32_t address = 0;       // "Addr"
   bool use_address = false;  // "UseAddr"
+  // "AutoIncrement": raise the address by one after a "Пуск" whose read-back
+  // answered, for the next sensor. Read only; set by hand in the file.
+  bool auto_increment = false;
 };
 // Missing or invalid values read as the defaults above.
 TWindowSettings ReadWindowSettings(const TIniFile& ini);

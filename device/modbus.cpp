@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "device/link_log.h"
 #include "device/modbus.h"
 #include "device/serial_transport.h"
 #include "log/failure.h"
@@ -51,10 +52,18 @@ void TModbus::ClearError() {
   ErrorCode = 0;
 }
 
+void TModbus::LinkLog(std::string_view text, TLogLevel level) const {
+  if (level <= LogLimit) ::LinkLog(text, level);
+}
+
 void TModbus::Fail(const std::string& text) {
+  FailAt(text, llError);
+}
+
+void TModbus::FailAt(const std::string& text, TLogLevel level) {
   if (ErrorCode == 0) ErrorCode = 1;
   ErrorText = text;
-  RaiseLogError(text);
+  RaiseLog(text, level == llError || level <= LogLimit ? level : llNone);
 }
 
 void TModbus::FailOS() {

@@ -143,7 +143,7 @@ void TModbus::Receive(uint8_t* buffer, uint32_t size, uint32_t& count, uint32_t 
       Fail("Принудительное завершение");
     case R::kTimeout:
       ErrorCode = 2;
-      Fail("Таймаут чтения");
+      FailAt("Таймаут чтения", TimeoutLogLevel);
     case R::kFailed:
       FailOS();
     case R::kWaitFailed:
