@@ -1,9 +1,10 @@
 #pragma once
-// The command line of krt-n56-cli.
+// The command line of krt-n56-cli: one table of commands and one of options
+// (args.cpp); a new command is a new row, its own options a list beside it.
 
 #include <cstdint>
-#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 enum class CliCommand {
@@ -15,7 +16,8 @@ enum class CliCommand {
   kWriteAddr,
   kSave,
   kReboot,
-  kStart
+  kStart,
+  kListPorts,
 };
 
 struct CliArgs {
@@ -25,6 +27,15 @@ struct CliArgs {
   uint8_t value = 0;  // the address of write-addr and start
 };
 
-// nullopt when the command line is not valid.
-std::optional<CliArgs> ParseCliArgs(const std::vector<std::string>& args);
+// What the command line asks for: a command to run, the usage or the version.
+struct CliHelp {};
+struct CliVersion {};
+// A command line that is not valid: one or two lines naming the wrong word and
+// what would have been accepted, without the program's name.
+struct CliUsageError {
+  std::string text;
+};
+using CliParse = std::variant<CliArgs, CliHelp, CliVersion, CliUsageError>;
+
+CliParse ParseCliArgs(const std::vector<std::string>& args);
 std::string CliUsage();

@@ -4,7 +4,9 @@
 #include <atomic>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "app/port_session.h"
@@ -17,8 +19,14 @@
 #include "log/failure.h"
 #include "log/log.h"
 #include "platform/close_request.h"
+#include "platform/os_error.h"
 
 namespace {
+
+constexpr int kExitDone = 0;
+constexpr int kExitFailed = 1;  // the port, the sensor or stdout
+constexpr int kExitUsage = 2;
+constexpr int kExitNoReadBack = 3;  // start: no answer at the new address
 
 std::atomic<TModbus*> g_modbus{nullptr};
 
@@ -26,9 +34,32 @@ void StopLink() {
   if (TModbus* modbus = g_modbus.load()) modbus->RequestStop();
 }
 
+// Set once a write to stdout failed (full disk, closed pipe): the value is
+// lost, so the run cannot count as done.
+bool g_output_failed = false;
+int g_output_error = 0;
+
+void NoteOutputFailure() {
+  if (!g_output_failed) g_output_error = platform::LastError();
+  g_output_failed = true;
+}
+
 void PrintLine(const std::string& text) {
-  std::fputs((text + "\n").c_str(), stdout);
-  std::fflush(stdout);
+  if (std::fputs((text + "\n").c_str(), stdout) == EOF || std::fflush(stdout) != 0)
+    NoteOutputFailure();
+}
+
+// The last check of stdout; false when anything written to it was lost.
+bool OutputDelivered() {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) NoteOutputFailure();
+  return !g_output_failed;
+}
+
+// The failure that follows the restart command when the sensor restarts
+// without a reply: a read that timed out after the command was sent.
+bool IsRestartSilence(const TModbus& modbus) {
+  return modbus.GetErrorCode() == 2 && modbus.GetErrorText() == "Таймаут чтения" &&
+         !StopRequested(modbus.GetStopEvent());
 }
 
 // The row whose value a read command prints.
@@ -49,13 +80,18 @@ TRow RowOf(CliCommand command) {
   }
 }
 
-// Runs one command; its value, if any, goes to stdout.
-void Execute(TModbus& modbus, const CliArgs& args) {
+// Runs one command; its value, if any, goes to stdout. The exit status of a
+// command that ran to its end.
+int Execute(TModbus& modbus, const CliArgs& args) {
   if (args.command == CliCommand::kStart) {
-    RunStartSequence(modbus, args.value, [](TRow row, const std::string& text) {
-      PrintLine(std::string(RowCaption(row)) + "\t" + text);
-    });
-    return;
+    const TReadings readings =
+        RunStartSequence(modbus, args.value, [](TRow row, const std::string& text) {
+          PrintLine(std::string(RowCaption(row)) + "\t" + text);
+        });
+    if (readings.new_address) return kExitDone;
+    std::fflush(stdout);
+    std::fprintf(stderr, "Датчик не ответил по новому адресу %u\n", unsigned{args.value});
+    return kExitNoReadBack;
   }
   modbus.SetAddress(args.address);
   WithOpenPort(modbus, [&] {
@@ -67,44 +103,66 @@ void Execute(TModbus& modbus, const CliArgs& args) {
         modbus.SaveSettings();
         break;
       case CliCommand::kReboot:
-        modbus.Reboot();
+        try {
+          modbus.Reboot();
+        } catch (const Exception&) {
+          if (!IsRestartSilence(modbus)) throw;
+        }
         break;
       default:
         PrintLine(ReadRowText(modbus, RowOf(args.command)));
         break;
     }
   });
+  return kExitDone;
 }
 
-int Run(const std::vector<std::string>& argv) {
-  const auto args = ParseCliArgs(argv);
-  if (!args) {
-    std::fputs(CliUsage().c_str(), stderr);
-    return 2;
-  }
+int Run(const CliArgs& args) {
   // The window's settings file: read, never written.
   const std::unique_ptr<TModbus> link = MakeLink(WindowSettingsPath());
   TModbus& modbus = *link;
-  modbus.SetPortName(args->port);
+  modbus.SetPortName(args.port);
   g_modbus.store(&modbus);
   const platform::CloseRequest close_request(StopLink);
-  int rc = 0;
+  int rc = kExitDone;
   try {
-    Execute(modbus, *args);
+    rc = Execute(modbus, args);
   } catch (const Exception& e) {
     std::fflush(stdout);
     std::fputs((e.Message() + "\n").c_str(), stderr);
-    rc = 1;
+    rc = kExitFailed;
   }
   g_modbus.store(nullptr);
   return rc;
 }
 
+// The usage, the version or a usage error; nullopt when there is a command to run.
+std::optional<int> Answer(const CliParse& parse) {
+  if (std::holds_alternative<CliHelp>(parse)) {
+    std::fputs(CliUsage().c_str(), stdout);
+  } else if (std::holds_alternative<CliVersion>(parse)) {
+    std::fputs("krt-n56-cli " KRT_VERSION "\n", stdout);
+  } else if (const auto* error = std::get_if<CliUsageError>(&parse)) {
+    std::fprintf(stderr, "krt-n56-cli: %s\nСправка: krt-n56-cli --help\n", error->text.c_str());
+    return kExitUsage;
+  } else {
+    return std::nullopt;
+  }
+  return OutputDelivered() ? kExitDone : kExitFailed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const CliParse parse = ParseCliArgs(std::vector<std::string>(argv + 1, argv + argc));
+  if (const auto rc = Answer(parse)) return *rc;
   StartDebugLog();
-  const int rc = Run(std::vector<std::string>(argv + 1, argv + argc));
+  int rc = Run(std::get<CliArgs>(parse));
+  if (!OutputDelivered()) {
+    std::fprintf(stderr, "Не удалось вывести результат: %s\n",
+                 platform::ErrorText(g_output_error).c_str());
+    rc = kExitFailed;
+  }
   Log->Write("", llInfo);
   return rc;
 }

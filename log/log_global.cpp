@@ -1,5 +1,6 @@
 #include "log/log.h"
 #include "platform/exe_path.h"
+#include "platform/std_streams.h"
 
 TLog* Log = nullptr;
 
@@ -9,6 +10,8 @@ namespace {
 // after all of them, so everything that logs finds Log in place.
 struct LogLifetime {
   LogLifetime() {
+    // The log is the first file the program opens.
+    platform::ReserveStandardStreams();
     static TLog instance(platform::ChangeExtension(platform::ExecutablePath(), ".log"));
     Log = &instance;
   }

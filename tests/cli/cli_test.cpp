@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -84,10 +85,9 @@ TEST_F(CliTest, CommandsPrintWhatTheWindowShows) {
       {{"--addr", "5", "read-addr"}, "5\n", "", 0},
       {{"--addr", "6", "read-l"}, "", "Таймаут чтения\n", 1},
       {{"--addr", "5", "write-addr", "9"}, "", "", 0},
-      {{"--addr", "5", "write-addr", "0"}, "", "Ошибка данных\n", 1},
       {{"--addr", "5", "save"}, "", "", 0},
-      // The sensor restarts without a reply.
-      {{"--addr", "5", "reboot"}, "", "Таймаут чтения\n", 1},
+      // The sensor restarts without a reply: that time-out is the sign it did.
+      {{"--addr", "5", "reboot"}, "", "", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.back());
@@ -113,48 +113,99 @@ TEST_F(CliTest, StartLeavesTheNewAddressEmptyWhenTheSensorStaysAway) {
   sensor.SetRestartMs(600000);
   const ChildResult r = RunOnSensor({"start", "7"});
   EXPECT_TRUE(r.out.ends_with("Адрес старый\t5\nАдрес новый\t\n")) << r.out;
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.exit_code, 0);
+  // A batch script must not take this sensor for done.
+  EXPECT_EQ(r.err, "Датчик не ответил по новому адресу 7\n");
+  EXPECT_EQ(r.exit_code, 3);
 }
 
 TEST_F(CliTest, StartStopsAtAFailureWithTheRowsSoFar) {
-  // The sensor refuses 0 as an address after the five reads.
-  ChildResult r = RunOnSensor({"start", "0"});
-  EXPECT_EQ(r.out, "L, мм\t12.500\nT, °C\t21.0\nVer\t10.5\nSN\t-2\nАдрес старый\t5\n");
-  EXPECT_EQ(r.err, "Ошибка данных\n");
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(sensor.GetCounters().restarts, 0u);
-
   sensor.SetFault(sim::Fault::kSilent);
-  r = RunOnSensor({"start", "7"});
+  const ChildResult r = RunOnSensor({"start", "7"});
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "Таймаут чтения\n");
   EXPECT_EQ(r.exit_code, 1);
 }
 
-TEST_F(CliTest, BadCommandLinesGetTheUsage) {
-  const std::vector<std::vector<std::string>> cases = {
-      {},
-      {"read-x"},
-      {"read-l", "5"},
-      {"write-addr"},
-      {"write-addr", "256"},
-      {"write-addr", "-1"},
-      {"write-addr", "x1"},
-      {"start"},
-      {"start", "7", "8"},
-      {"--addr", "256", "read-l"},
-      {"--addr", "five", "read-l"},
-      {"--addr"},
-      {"--port", "", "read-l"},
-      {"--speed", "9600", "read-l"},
+TEST_F(CliTest, UsageErrorsNameTheWrongWordAndWhatIsAccepted) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* wrong;     // the word the message names
+    const char* accepted;  // what it offers instead
   };
-  for (const auto& args : cases) {
-    SCOPED_TRACE(testing::PrintToString(args));
-    const ChildResult r = Run(args);
+  const Case cases[] = {
+      {{}, "не задана команда", "read-l, read-t"},
+      {{"read-x"}, "\"read-x\"", "read-l, read-t"},
+      {{"read-l", "5"}, "\"5\"", "read-l"},
+      {{"write-addr"}, "write-addr", "1..255"},
+      {{"write-addr", "256"}, "\"256\"", "1..255"},
+      {{"write-addr", "0"}, "\"0\"", "1..255"},
+      {{"write-addr", "-1"}, "\"-1\"", "1..255"},
+      {{"write-addr", "x1"}, "\"x1\"", "1..255"},
+      {{"start"}, "start", "1..255"},
+      {{"start", "0"}, "\"0\"", "1..255"},
+      {{"start", "7", "8"}, "\"8\"", "start"},
+      {{"--addr", "256", "read-l"}, "\"256\"", "0..255"},
+      {{"--addr", "five", "read-l"}, "\"five\"", "0..255"},
+      {{"read-l", "--addr=-3"}, "\"-3\"", "0..255"},
+      {{"--addr"}, "--addr", "N"},
+      {{"--port", "", "read-l"}, "--port", "COMn"},
+      {{"--speed", "9600", "read-l"}, "\"--speed\"", "--port, --addr"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const ChildResult r = RunOnSensor(c.args);
     EXPECT_EQ(r.exit_code, 2);
-    EXPECT_TRUE(r.err.starts_with(kUsage)) << r.err;
     EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(r.err.starts_with("krt-n56-cli: ")) << r.err;
+    EXPECT_NE(r.err.find(c.wrong), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.accepted), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
+  }
+  // Refused before anything was sent.
+  EXPECT_EQ(sensor.GetCounters().frames, 0u);
+}
+
+TEST_F(CliTest, HelpAndVersionGoToStdout) {
+  const std::vector<std::vector<std::string>> helps = {{"--help"}, {"-h"}, {"read-l", "--help"}};
+  for (const auto& args : helps) {
+    const ChildResult r = Run(args);
+    EXPECT_TRUE(r.out.starts_with(kUsage)) << r.out;
+    EXPECT_NE(r.out.find("reboot"), std::string::npos);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.exit_code, 0);
+  }
+  const ChildResult r = Run({"--version"});
+  EXPECT_EQ(r.out, "krt-n56-cli " KRT_VERSION "\n");
+  EXPECT_EQ(r.exit_code, 0);
+}
+
+TEST_F(CliTest, RebootFailsOnAnythingButTheSilenceOfARestart) {
+  sensor.SetFault(sim::Fault::kException);
+  ChildResult r = RunOnSensor({"--addr", "5", "reboot"});
+  EXPECT_EQ(r.err, "Ошибка данных\n");
+  EXPECT_EQ(r.exit_code, 1);
+  r = Run({"--port", "/dev/krt-no-such-port", "reboot"});
+  EXPECT_EQ(r.exit_code, 1);
+}
+
+// A value that cannot be delivered is a failure, whatever the sensor said.
+TEST_F(CliTest, AValueLostOnStdoutExitsOne) {
+  // Started with stdout closed, and with stdout a pipe nobody reads; SIGPIPE
+  // ignored as a shell script's trap would.
+  const char* const kRunners[] = {
+      "import os, subprocess, sys\n"
+      "sys.exit(subprocess.run(sys.argv[1:], preexec_fn=lambda: os.close(1)).returncode)",
+      "import os, signal, subprocess, sys\n"
+      "r, w = os.pipe(); os.close(r); signal.signal(signal.SIGPIPE, signal.SIG_IGN)\n"
+      "sys.exit(subprocess.run(sys.argv[1:], stdout=w, restore_signals=False).returncode)",
+  };
+  for (const char* runner : kRunners) {
+    const ChildResult r = RunChild({"/usr/bin/python3", "-c", runner, cli_.string(), "--port",
+                                    sensor.DevicePath(), "--addr", "5", "read-l"});
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    EXPECT_TRUE(r.err.starts_with("Не удалось вывести результат: ")) << r.err;
+    // Nothing meant for stdout went into the log instead.
+    EXPECT_EQ(LogText().find("12.500\n"), std::string::npos);
   }
 }
 
