@@ -5,6 +5,7 @@
 #include <charconv>
 #include <optional>
 #include <span>
+#include <type_traits>
 
 namespace {
 
@@ -19,6 +20,16 @@ std::optional<uint8_t> ParseAddress(const std::string& text, unsigned from) {
   if (text.empty() || ec != std::errc() || ptr != end || value < from || value > 255)
     return std::nullopt;
   return static_cast<uint8_t>(value);
+}
+
+// A decimal from..to, nothing else.
+std::optional<uint64_t> ParseCount(const std::string& text, uint64_t from, uint64_t to) {
+  uint64_t value = 0;
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (text.empty() || ec != std::errc() || ptr != end || value < from || value > to)
+    return std::nullopt;
+  return value;
 }
 
 std::string NotAnAddress(const std::string& where, const std::string& text, unsigned from) {
@@ -48,6 +59,41 @@ constexpr TOption kCommonOptions[] = {
      }},
 };
 
+// A whole number from..to into field.
+template <auto field, uint64_t from, uint64_t to>
+Outcome SetNumber(CliArgs& args, const std::string& value, const char* name) {
+  const auto number = ParseCount(value, from, to);
+  if (!number) return fmt::format("{}: \"{}\" — не число {}..{}", name, value, from, to);
+  args.*field = static_cast<std::remove_reference_t<decltype(args.*field)>>(*number);
+  return std::nullopt;
+}
+
+constexpr TOption kScanOptions[] = {
+    {"--from", "A",
+     [](CliArgs& args, const std::string& value) -> Outcome {
+       return SetNumber<&CliArgs::scan_from, 0, 255>(args, value, "--from");
+     }},
+    {"--to", "B",
+     [](CliArgs& args, const std::string& value) -> Outcome {
+       return SetNumber<&CliArgs::scan_to, 0, 255>(args, value, "--to");
+     }},
+    {"--wait", "MS",
+     [](CliArgs& args, const std::string& value) -> Outcome {
+       return SetNumber<&CliArgs::wait_ms, 1, 60000>(args, value, "--wait");
+     }},
+};
+
+constexpr TOption kWatchOptions[] = {
+    {"--interval", "MS",
+     [](CliArgs& args, const std::string& value) -> Outcome {
+       return SetNumber<&CliArgs::interval_ms, 1, 3600000>(args, value, "--interval");
+     }},
+    {"--count", "N",
+     [](CliArgs& args, const std::string& value) -> Outcome {
+       return SetNumber<&CliArgs::count, 1, UINT32_MAX>(args, value, "--count");
+     }},
+};
+
 struct TCommand {
   const char* name;
   CliCommand command;
@@ -56,14 +102,23 @@ struct TCommand {
   unsigned value_from = 1;
   // Options of this command alone, after its name.
   std::span<const TOption> options = {};
+  // A second value that may be left out, an address from the first..255.
+  const char* optional_value = nullptr;
 };
 
 constexpr TCommand kCommands[] = {
-    {"read-l", CliCommand::kReadL},       {"read-t", CliCommand::kReadT},
-    {"read-ver", CliCommand::kReadVer},   {"read-sn", CliCommand::kReadSN},
-    {"read-addr", CliCommand::kReadAddr}, {"write-addr", CliCommand::kWriteAddr, "N"},
-    {"save", CliCommand::kSave},          {"reboot", CliCommand::kReboot},
+    {"read-l", CliCommand::kReadL},
+    {"read-t", CliCommand::kReadT},
+    {"read-ver", CliCommand::kReadVer},
+    {"read-sn", CliCommand::kReadSN},
+    {"read-addr", CliCommand::kReadAddr},
+    {"write-addr", CliCommand::kWriteAddr, "N"},
+    {"save", CliCommand::kSave},
+    {"reboot", CliCommand::kReboot},
     {"start", CliCommand::kStart, "N"},
+    {"scan", CliCommand::kScan, nullptr, 1, kScanOptions},
+    {"watch", CliCommand::kWatch, nullptr, 1, kWatchOptions},
+    {"line", CliCommand::kLine, "FROM", 1, {}, "TO"},
 };
 
 std::string CommandNames() {
@@ -135,12 +190,20 @@ CliParse ParseCliArgs(const std::vector<std::string>& args) {
       value_taken = true;
       continue;
     }
+    if (command->optional_value && !out.value2) {
+      const auto value = ParseAddress(word, out.value);
+      if (!value) return CliUsageError{NotAnAddress(command->name, word, out.value)};
+      out.value2 = *value;
+      continue;
+    }
     return CliUsageError{fmt::format("лишнее слово \"{}\" после команды {}", word, command->name)};
   }
   if (!command) return CliUsageError{"не задана команда; команды: " + CommandNames()};
   if (command->value && !value_taken)
     return CliUsageError{fmt::format("команде {} нужно значение {}, {}..255", command->name,
                                      command->value, command->value_from)};
+  if (out.command == CliCommand::kScan && out.scan_from > out.scan_to)
+    return CliUsageError{fmt::format("scan: --from {} больше --to {}", out.scan_from, out.scan_to)};
   return out;
 }
 
@@ -166,7 +229,17 @@ Commands:
   start N        read everything at address 0, give the sensor the address N
                  (1..255), store, restart and read the address back at N
   list-ports     the serial ports, the COM name of each and what maps it
-Exit status: 0 done; 1 the port, the sensor or the output failed; 2 bad command
+  scan [--from A] [--to B] [--wait MS]
+                 the sensors answering at A..B (default 1..247, each given MS,
+                 default 100, to answer): address, serial number, version
+  watch [--interval MS] [--count N]
+                 time, displacement and temperature every MS (default 200)
+                 until Ctrl+C or N readings
+  line FROM [TO] production line: each sensor plugged in (answering at 0) gets
+                 the next address from FROM up to TO (default 247); Ctrl+C ends
+"start" and "line" add a record per sensor to krt-n56-journal.csv beside the log.
+Exit status: 0 done; 1 the port, the sensor or the output failed (scan: no
+sensor answered; watch: a reading failed; line: a sensor failed); 2 bad command
 line; 3 start: the sensor did not answer at its new address.
 )";
 }

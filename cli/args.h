@@ -3,6 +3,7 @@
 // (args.cpp); a new command is a new row, its own options a list beside it.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -18,13 +19,24 @@ enum class CliCommand {
   kReboot,
   kStart,
   kListPorts,
+  kScan,
+  kWatch,
+  kLine,
 };
 
 struct CliArgs {
   std::string port = "COM1";  // "COMn" or a device path
   uint8_t address = 0;
   CliCommand command = CliCommand::kReadL;
-  uint8_t value = 0;  // the address of write-addr and start
+  uint8_t value = 0;              // the address of write-addr and start, FROM of line
+  std::optional<uint8_t> value2;  // TO of line
+  // scan
+  uint8_t scan_from = 1;
+  uint8_t scan_to = 247;
+  uint32_t wait_ms = 100;
+  // watch
+  uint32_t interval_ms = 200;
+  uint64_t count = 0;  // 0: until Ctrl+C
 };
 
 // What the command line asks for: a command to run, the usage or the version.

@@ -9,12 +9,15 @@
 #include <variant>
 #include <vector>
 
+#include "app/commissioning.h"
+#include "app/journal.h"
 #include "app/port_session.h"
 #include "app/readings.h"
 #include "app/settings.h"
-#include "app/start_sequence.h"
 #include "app/startup.h"
 #include "cli/args.h"
+#include "cli/commands.h"
+#include "cli/output.h"
 #include "device/modbus.h"
 #include "log/failure.h"
 #include "log/log.h"
@@ -23,36 +26,10 @@
 
 namespace {
 
-constexpr int kExitDone = 0;
-constexpr int kExitFailed = 1;  // the port, the sensor or stdout
-constexpr int kExitUsage = 2;
-constexpr int kExitNoReadBack = 3;  // start: no answer at the new address
-
 std::atomic<TModbus*> g_modbus{nullptr};
 
 void StopLink() {
   if (TModbus* modbus = g_modbus.load()) modbus->RequestStop();
-}
-
-// Set once a write to stdout failed (full disk, closed pipe): the value is
-// lost, so the run cannot count as done.
-bool g_output_failed = false;
-int g_output_error = 0;
-
-void NoteOutputFailure() {
-  if (!g_output_failed) g_output_error = platform::LastError();
-  g_output_failed = true;
-}
-
-void PrintLine(const std::string& text) {
-  if (std::fputs((text + "\n").c_str(), stdout) == EOF || std::fflush(stdout) != 0)
-    NoteOutputFailure();
-}
-
-// The last check of stdout; false when anything written to it was lost.
-bool OutputDelivered() {
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) NoteOutputFailure();
-  return !g_output_failed;
 }
 
 // The failure that follows the restart command when the sensor restarts
@@ -83,11 +60,23 @@ TRow RowOf(CliCommand command) {
 // Runs one command; its value, if any, goes to stdout. The exit status of a
 // command that ran to its end.
 int Execute(TModbus& modbus, const CliArgs& args) {
+  switch (args.command) {
+    case CliCommand::kScan:
+      return RunScanCommand(modbus, args);
+    case CliCommand::kWatch:
+      return RunWatchCommand(modbus, args);
+    case CliCommand::kLine:
+      return RunLineCommand(modbus, args);
+    default:
+      break;
+  }
   if (args.command == CliCommand::kStart) {
-    const TReadings readings =
-        RunStartSequence(modbus, args.value, [](TRow row, const std::string& text) {
+    const TReadings readings = RunCommissioning(
+        modbus, args.value,
+        [](TRow row, const std::string& text) {
           PrintLine(std::string(RowCaption(row)) + "\t" + text);
-        });
+        },
+        JournalPath());
     if (readings.new_address) return kExitDone;
     std::fflush(stdout);
     std::fprintf(stderr, "Датчик не ответил по новому адресу %u\n", unsigned{args.value});
@@ -160,7 +149,7 @@ int main(int argc, char** argv) {
   int rc = Run(std::get<CliArgs>(parse));
   if (!OutputDelivered()) {
     std::fprintf(stderr, "Не удалось вывести результат: %s\n",
-                 platform::ErrorText(g_output_error).c_str());
+                 platform::ErrorText(OutputError()).c_str());
     rc = kExitFailed;
   }
   Log->Write("", llInfo);

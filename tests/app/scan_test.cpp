@@ -40,7 +40,7 @@ class ScanTest : public ::testing::Test {
 TEST_F(ScanTest, FindsBothSensorsAndNothingElse) {
   LogCapture log("scan");
   // Address 0 reaches both sensors: their replies collide.
-  const auto found = ScanBus(*link, {0, 9, 30}, [&](const TScanStep& s) { steps.push_back(s); });
+  const auto found = ScanBus(*link, {0, 9, 100}, [&](const TScanStep& s) { steps.push_back(s); });
   ASSERT_EQ(found.size(), 2u);
   EXPECT_EQ(found[0].address, 3);
   EXPECT_EQ(found[0].serial_number, 1003);
