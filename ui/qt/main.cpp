@@ -5,7 +5,10 @@
 #include <QCommandLineParser>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTimer>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -15,6 +18,7 @@
 #include "sim/sensor_sim.h"
 #include "ui/qt/application.h"
 #include "ui/qt/form1.h"
+#include "ui/qt/monitor.h"
 
 namespace {
 
@@ -22,6 +26,7 @@ struct TOptions {
   bool demo = false;
   bool autostart = false;  // presses "Пуск" once the window is up
   QString screenshot;      // then saves the window to this file and closes it
+  QString monitor_shot;    // opens the monitor, saves it to this file and closes
 };
 
 // false with the message printed when the command line is not understood.
@@ -34,7 +39,9 @@ bool ParseOptions(const QApplication& app, TOptions& options) {
   autostart.setFlags(QCommandLineOption::HiddenFromHelp);
   QCommandLineOption screenshot("screenshot", {}, "file");
   screenshot.setFlags(QCommandLineOption::HiddenFromHelp);
-  parser.addOptions({demo, autostart, screenshot});
+  QCommandLineOption monitor_shot("screenshot-monitor", {}, "file");
+  monitor_shot.setFlags(QCommandLineOption::HiddenFromHelp);
+  parser.addOptions({demo, autostart, screenshot, monitor_shot});
   if (!parser.parse(app.arguments())) {
     std::fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
     return false;
@@ -46,6 +53,7 @@ bool ParseOptions(const QApplication& app, TOptions& options) {
   }
   options.demo = parser.isSet(demo);
   options.screenshot = parser.value(screenshot);
+  options.monitor_shot = parser.value(monitor_shot);
   options.autostart = parser.isSet(autostart) || !options.screenshot.isEmpty();
   return true;
 }
@@ -104,6 +112,34 @@ int main(int argc, char** argv) {
         result = 1;
       }
       form->close();
+    });
+  }
+
+  // The monitor with a target that moves, as a technician moves it by hand.
+  QTimer move_target;
+  if (!options.monitor_shot.isEmpty()) {
+    const auto begun = std::chrono::steady_clock::now();
+    QObject::connect(&move_target, &QTimer::timeout, form.get(), [&, begun] {
+      if (!sensor) return;
+      const double s =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+      sensor->SetDisplacement(static_cast<float>(12.5 + 0.8 * std::sin(s * 1.3)));
+      sensor->SetTemperature(static_cast<float>(21.0 + 0.01 * s));
+    });
+    move_target.start(20);
+    QTimer::singleShot(0, form.get(), [&] {
+      TMonitor* monitor = form->OpenMonitor();
+      monitor->resize(640, 480);
+      monitor->IntervalSpinEdit->setValue(50);
+      monitor->SpanSpinEdit->setValue(10);
+      QTimer::singleShot(12000, form.get(), [&, monitor] {
+        if (!monitor->grab().save(options.monitor_shot)) {
+          std::fprintf(stderr, "Не удалось сохранить %s\n", qPrintable(options.monitor_shot));
+          result = 1;
+        }
+        monitor->close();
+        form->close();
+      });
     });
   }
 
