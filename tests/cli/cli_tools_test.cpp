@@ -133,6 +133,35 @@ TEST_F(CliToolsTest, StartIsJournaled) {
       << records[2];
 }
 
+TEST_F(CliToolsTest, BadValuesAreUsageErrorsNamingTheWord) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* named;
+  } cases[] = {
+      {{"scan", "--wait", "0"}, "--wait"},
+      {{"scan", "--from", "9", "--to", "3"}, "--from 9"},
+      {{"scan", "--to", "256"}, "\"256\""},
+      {{"scan", "7"}, "\"7\""},
+      {{"watch", "--count", "0"}, "--count"},
+      {{"watch", "--interval", "x"}, "\"x\""},
+      {{"watch", "--wait", "5"}, "--wait"},  // another command's option
+      {{"line"}, "line"},
+      {{"line", "5", "4"}, "\"4\""},
+      {{"line", "5", "6", "7"}, "\"7\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const ChildResult r = RunChild([&] {
+      std::vector<std::string> args = c.args;
+      args.insert(args.begin(), cli_.string());
+      return args;
+    }());
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+}
+
 // A line of fresh sensors, one after another.
 class CliLineTest : public CliToolsTest {
  protected:

@@ -130,7 +130,8 @@ void TMonitor::Start() {
   const double offset =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - epoch_).count();
   const TWatchPlan plan{static_cast<uint32_t>(IntervalSpinEdit->value()), 0};
-  reader_ = std::thread([this, plan, offset] {
+  const int run = ++run_;
+  reader_ = std::thread([this, plan, offset, run] {
     std::string failure;
     try {
       RunWatch(*link_, plan, [this, offset](TWatchSample s) {
@@ -139,11 +140,12 @@ void TMonitor::Start() {
             this, [this, s] { OnSample(s); }, Qt::QueuedConnection);
       });
     } catch (const Exception& e) {
-      failure = e.Message();
+      // A stop asked for by the window is no failure to show.
+      if (!StopRequested(link_->GetStopEvent())) failure = e.Message();
     }
     if (!failure.empty())
       QMetaObject::invokeMethod(
-          this, [this, failure] { OnStopped(failure); }, Qt::QueuedConnection);
+          this, [this, run, failure] { OnStopped(run, failure); }, Qt::QueuedConnection);
   });
 }
 
@@ -164,9 +166,10 @@ void TMonitor::OnSample(TWatchSample sample) {
   ShowStats();
 }
 
-void TMonitor::OnStopped(const std::string& failure) {
+void TMonitor::OnStopped(int run, const std::string& failure) {
+  if (run != run_ || !reader_.joinable()) return;  // stopped and started again since
   // The port could not be opened: the readings stand still until asked again.
-  if (reader_.joinable()) reader_.join();
+  reader_.join();
   PauseButton->setText(QString::fromUtf8("Продолжить"));
   StatusLabel->setText(QString::fromStdString(failure));
 }

@@ -53,7 +53,7 @@ class TMonitor : public QDialog {
   void Start();
   void Stop();
   void OnSample(TWatchSample sample);
-  void OnStopped(const std::string& failure);
+  void OnStopped(int run, const std::string& failure);
   void ShowStats();
   void PauseButtonClick();
   void ClearButtonClick();
@@ -63,4 +63,5 @@ class TMonitor : public QDialog {
   TMonitorData data_;
   const std::chrono::steady_clock::time_point epoch_ = std::chrono::steady_clock::now();
   std::thread reader_;
+  int run_ = 0;  // counts the runs of readings: a late word from an earlier run is stale
 };
