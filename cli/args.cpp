@@ -63,7 +63,7 @@ constexpr TCommand kCommands[] = {
     {"read-ver", CliCommand::kReadVer},   {"read-sn", CliCommand::kReadSN},
     {"read-addr", CliCommand::kReadAddr}, {"write-addr", CliCommand::kWriteAddr, "N"},
     {"save", CliCommand::kSave},          {"reboot", CliCommand::kReboot},
-    {"start", CliCommand::kStart, "N"},
+    {"start", CliCommand::kStart, "N"},   {"list-ports", CliCommand::kListPorts},
 };
 
 std::string CommandNames() {

@@ -8,6 +8,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 
+#include "app/port_advice.h"
 #include "app/port_session.h"
 #include "app/readings.h"
 #include "app/start_sequence.h"
@@ -30,7 +31,10 @@ void TForm1::RepaintGrid() {
 }
 
 void TForm1::ShowError(const std::string& text) {
-  QMessageBox box(QMessageBox::Critical, QString::fromUtf8("Ошибка"), QString::fromStdString(text),
+  // The failure's own text first; for a port that could not be opened, what to do next.
+  const std::string advice = PortAdvice(*Modbus);
+  QMessageBox box(QMessageBox::Critical, QString::fromUtf8("Ошибка"),
+                  QString::fromStdString(advice.empty() ? text : text + "\n\n" + advice),
                   QMessageBox::Ok, this);
   box.setTextFormat(Qt::PlainText);
   box.exec();
