@@ -165,7 +165,9 @@ Commands:
                  time-out that follows counts as done
   start N        read everything at address 0, give the sensor the address N
                  (1..255), store, restart and read the address back at N
-  list-ports     the serial ports, the COM name of each and what maps it
+  list-ports     the serial ports, one a line, tab-separated: COM name, device,
+                 by-id name, USB vendor:product, USB serial, what it is, what
+                 maps it
 Exit status: 0 done; 1 the port, the sensor or the output failed; 2 bad command
 line; 3 start: the sensor did not answer at its new address.
 )";
