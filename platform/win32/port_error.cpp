@@ -1,6 +1,6 @@
 #include "platform/port_error.h"
 
-#include <windows.h>
+#include "platform/win32/win.h"
 
 namespace platform {
 
