@@ -4,19 +4,37 @@
 #include "platform/exe_path.h"
 #include "platform/file.h"
 #include "platform/os_error.h"
+#include "platform/user_dirs.h"
 
 namespace {
 
 const char kSetup[] = "Setup";
 
+// name beside the executable when it is there or could be made there, else in
+// the user's settings folder.
+std::string SettingsFileNamed(const std::string& name) {
+  const std::string dir = platform::ExecutableDir();
+  if (platform::FileExists(dir + name) || platform::DirWritable(dir)) return dir + name;
+  const std::string user = platform::UserConfigDir();
+  return user.empty() ? dir + name : user + name;
+}
+
 }  // namespace
 
 std::string SettingsPath() {
-  return platform::ChangeExtension(platform::ExecutablePath(), ".ini");
+  return SettingsFileNamed(
+      platform::FileNameOf(platform::ChangeExtension(platform::ExecutablePath(), ".ini")));
 }
 
 std::string WindowSettingsPath() {
-  return platform::ExecutableDir() + "krt-n56-setup.ini";
+  return SettingsFileNamed("krt-n56-setup.ini");
+}
+
+std::string SettingsWarning(const TIniFile& ini) {
+  const int error = platform::LastError();  // of the failed read
+  if (ini.Loaded() || !platform::FileExists(ini.Path())) return {};
+  return "Файл настроек не читается, взяты значения по умолчанию: " + ini.Path() + ": " +
+         platform::ErrorText(error);
 }
 
 TWindowSettings ReadWindowSettings(const TIniFile& ini) {

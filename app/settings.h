@@ -8,13 +8,20 @@
 #include "app/ini_file.h"
 #include "device/port_map.h"
 
-// The running program's own file: its path with the extension ".ini", so a
-// window copied as "sensor" keeps its settings in "sensor.ini".
+// The running program's own file: its name with the extension ".ini", so a
+// window copied as "sensor" keeps its settings in "sensor.ini". Beside the
+// executable when the file is there or that folder can be written, else in
+// the user's settings folder (platform::UserConfigDir()).
 std::string SettingsPath();
 
-// The window's file as installed, "krt-n56-setup.ini" beside the running
-// executable: the command line reads its sections "Ports" and "Log".
+// The window's file as installed, "krt-n56-setup.ini", found the same way:
+// the command line reads its sections "Ports" and "Log".
 std::string WindowSettingsPath();
+
+// For a file that exists but could not be read (the defaults stand in for
+// it): one line saying so, with the system's reason; empty otherwise. Call
+// right after reading ini.
+std::string SettingsWarning(const TIniFile& ini);
 
 // Section "Setup": the window's controls from one run to the next.
 struct TWindowSettings {

@@ -8,8 +8,12 @@ void StartDebugLog() {
   Log->SetLevel(llDebug);
 }
 
-std::unique_ptr<TModbus> MakeLink(const std::string& settings_path, const std::string& all_ports) {
+std::unique_ptr<TModbus> MakeLink(const std::string& settings_path, const std::string& all_ports,
+                                  std::string* warning) {
   const TIniFile ini(settings_path);
+  const std::string problem = SettingsWarning(ini);
+  if (!problem.empty()) Log->Write(problem, llError);
+  if (warning) *warning = problem;
   const TLogLimits limits = ReadLogLimits(ini);
   Log->SetRotation(limits.max_file_size, limits.max_archives);
 

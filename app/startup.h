@@ -13,5 +13,8 @@ void StartDebugLog();
 // rotation limits of its section "Log" to Log and makes the run's link: no
 // parity, the port map of section "Ports", port closed. all_ports, when set,
 // is the device every port name opens (the simulated sensor of demo mode).
+// A file that exists but cannot be read is logged at llError, and its
+// SettingsWarning left in warning when given.
 std::unique_ptr<TModbus> MakeLink(const std::string& settings_path,
-                                  const std::string& all_ports = {});
+                                  const std::string& all_ports = {},
+                                  std::string* warning = nullptr);

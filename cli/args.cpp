@@ -116,6 +116,7 @@ constexpr TCommand kCommands[] = {
     {"save", CliCommand::kSave},
     {"reboot", CliCommand::kReboot},
     {"start", CliCommand::kStart, "N"},
+    {"list-ports", CliCommand::kListPorts},
     {"scan", CliCommand::kScan, nullptr, 1, kScanOptions},
     {"watch", CliCommand::kWatch, nullptr, 1, kWatchOptions},
     {"line", CliCommand::kLine, "FROM", 1, {}, "TO"},
@@ -228,7 +229,9 @@ Commands:
                  time-out that follows counts as done
   start N        read everything at address 0, give the sensor the address N
                  (1..255), store, restart and read the address back at N
-  list-ports     the serial ports, the COM name of each and what maps it
+  list-ports     the serial ports, one a line, tab-separated: COM name, device,
+                 by-id name, USB vendor:product, USB serial, what it is, what
+                 maps it
   scan [--from A] [--to B] [--wait MS]
                  the sensors answering at A..B (default 1..247, each given MS,
                  default 100, to answer): address, serial number, version

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +12,8 @@
 
 #include "app/commissioning.h"
 #include "app/journal.h"
+#include "app/port_advice.h"
+#include "app/port_list.h"
 #include "app/port_session.h"
 #include "app/readings.h"
 #include "app/settings.h"
@@ -19,6 +22,7 @@
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "device/modbus.h"
+#include "device/serial_transport.h"
 #include "log/failure.h"
 #include "log/log.h"
 #include "platform/close_request.h"
@@ -106,10 +110,31 @@ int Execute(TModbus& modbus, const CliArgs& args) {
   return kExitDone;
 }
 
+// Tests describe the system's serial ports by a tree of their own.
+void UseTestSerialRoots(TModbus& link) {
+  const char* sys = std::getenv("KRT_N56_SYS_ROOT");
+  const char* dev = std::getenv("KRT_N56_DEV_ROOT");
+  if (!sys || !dev) return;
+  TPortMap map = link.GetPortMap();
+  map.roots = {sys, dev};
+  link.SetPortMap(map);
+  link.SetTransportOpener(
+      [roots = map.roots](const std::string& path) { return OpenSerialTransport(path, roots); });
+}
+
+int ListPorts(const TModbus& link) {
+  for (const TPortLine& line : ListPortLines(link.GetPortMap())) PrintLine(PortLineText(line));
+  return kExitDone;
+}
+
 int Run(const CliArgs& args) {
   // The window's settings file: read, never written.
-  const std::unique_ptr<TModbus> link = MakeLink(WindowSettingsPath());
+  std::string warning;
+  const std::unique_ptr<TModbus> link = MakeLink(WindowSettingsPath(), {}, &warning);
+  if (!warning.empty()) std::fprintf(stderr, "krt-n56-cli: %s\n", warning.c_str());
   TModbus& modbus = *link;
+  UseTestSerialRoots(modbus);
+  if (args.command == CliCommand::kListPorts) return ListPorts(modbus);
   modbus.SetPortName(args.port);
   g_modbus.store(&modbus);
   const platform::CloseRequest close_request(StopLink);
@@ -118,7 +143,8 @@ int Run(const CliArgs& args) {
     rc = Execute(modbus, args);
   } catch (const Exception& e) {
     std::fflush(stdout);
-    std::fputs((e.Message() + "\n").c_str(), stderr);
+    const std::string advice = PortAdvice(modbus);
+    std::fputs((e.Message() + "\n" + (advice.empty() ? "" : advice + "\n")).c_str(), stderr);
     rc = kExitFailed;
   }
   g_modbus.store(nullptr);
@@ -145,6 +171,9 @@ std::optional<int> Answer(const CliParse& parse) {
 int main(int argc, char** argv) {
   const CliParse parse = ParseCliArgs(std::vector<std::string>(argv + 1, argv + argc));
   if (const auto rc = Answer(parse)) return *rc;
+  if (LogFolderMissing())
+    std::fprintf(stderr, "krt-n56-cli: журнал не ведётся: нет папки, доступной для записи: %s\n",
+                 Log->GetFileName().c_str());
   StartDebugLog();
   int rc = Run(std::get<CliArgs>(parse));
   if (!OutputDelivered()) {

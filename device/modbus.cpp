@@ -25,14 +25,15 @@ constexpr std::array<uint16_t, 256> MakeCrcTable() {
 constexpr std::array<uint16_t, 256> kCrcTable = MakeCrcTable();
 
 TransportOpener& DefaultOpener() {
-  static TransportOpener opener = OpenSerialTransport;
+  static TransportOpener opener = [](const std::string& path) { return OpenSerialTransport(path); };
   return opener;
 }
 
 }  // namespace
 
 void TModbus::SetDefaultTransportOpener(TransportOpener opener) {
-  DefaultOpener() = opener ? std::move(opener) : OpenSerialTransport;
+  DefaultOpener() = opener ? std::move(opener)
+                           : [](const std::string& path) { return OpenSerialTransport(path); };
 }
 
 TModbus::TModbus() : ReplyBuffer(kReplyBufferSize), Opener(DefaultOpener()) {

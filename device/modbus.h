@@ -29,6 +29,7 @@ class TModbus {
   void SetAddress(uint8_t address);
   // How "COMn" names become device paths; set by the front ends.
   void SetPortMap(TPortMap map) { PortMap = std::move(map); }
+  const TPortMap& GetPortMap() const { return PortMap; }
   // How a device path is opened; a serial port unless set. Takes effect at the next Open.
   void SetTransportOpener(TransportOpener opener) { Opener = std::move(opener); }
   // The opener of every link created from now on (a simulated sensor in demo mode);
@@ -86,6 +87,10 @@ class TModbus {
   uint8_t GetAddress() const { return Address; }
   int32_t GetErrorCode() const { return ErrorCode; }
   const std::string& GetErrorText() const { return ErrorText; }
+  // The device path the last Open resolved the port name to, and the system's
+  // error code when it could not be opened (0 when it was, or failed later).
+  const std::string& GetDevicePath() const { return DevicePath; }
+  int GetOpenError() const { return OpenError; }
   const uint8_t* GetReplyBuffer() const { return ReplyBuffer.data(); }
 
   // The transaction and the port primitives it rests on (public for tests and tools).
@@ -129,4 +134,6 @@ class TModbus {
   platform::Event StopEvent{platform::Event::Mode::kManualReset};
   TPortMap PortMap;
   TransportOpener Opener;
+  std::string DevicePath;
+  int OpenError = 0;
 };

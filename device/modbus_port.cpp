@@ -47,6 +47,8 @@ void TModbus::Open() {
   if (IsOpen()) return;
   LinkLog("Открываем порт " + PortName, llDebug);
   const std::string path = PortMap.Resolve(PortName);
+  DevicePath = path;
+  OpenError = 0;
   int32_t left = Attempts;
   int saved_error = 0;
   do {
@@ -58,6 +60,7 @@ void TModbus::Open() {
     if (StopRequested(StopEvent.Handle())) Fail("Принудительное завершение");
   } while (left > 0 && !Handle);
   if (!Handle) {
+    OpenError = saved_error;
     platform::SetLastError(saved_error);
     FailOS();
   }

@@ -1,5 +1,7 @@
 #include "device/serial_transport.h"
 
+#include "platform/os_error.h"
+#include "platform/port_error.h"
 #include "platform/serial_port.h"
 
 namespace {
@@ -47,7 +49,12 @@ class SerialTransport : public ITransport {
 
 }  // namespace
 
-std::unique_ptr<ITransport> OpenSerialTransport(const std::string& path) {
+std::unique_ptr<ITransport> OpenSerialTransport(const std::string& path,
+                                                const platform::SerialRoots& roots) {
+  if (platform::CheckSerialDevice(path, roots) == platform::SerialDeviceState::kNotSerial) {
+    platform::SetLastError(platform::NoUartError());
+    return nullptr;
+  }
   std::unique_ptr<platform::SerialPort> port = platform::SerialPort::Open(path);
   if (!port) return nullptr;
   return std::make_unique<SerialTransport>(std::move(port));

@@ -79,21 +79,25 @@ void TLogThread::Execute() {
     FileHandle.Close();
   } catch (const Exception& e) {
     FileHandle.Close();
-    WriteFatalLog(e.Message());
+    WriteFatalLog(Owner->GetFileName(), e.Message());
   } catch (const std::exception& e) {
     FileHandle.Close();
-    WriteFatalLog(e.what());
+    WriteFatalLog(Owner->GetFileName(), e.what());
   }
   ended_.store(true);
 }
 
-void WriteFatalLog(const std::string& message) {
+void WriteFatalLog(const std::string& log_file, const std::string& message) {
   try {
     std::string line = platform::FormatLocalTime(platform::Now());
     line += ": ";
     line += message;
     line += "\r\n";
-    platform::AppendToFile(platform::ExecutableDir() + "fatal.log", line);
+    const std::string dir =
+        log_file.substr(0, log_file.size() - platform::FileNameOf(log_file).size());
+    // Beside the log; where that folder is gone, beside the executable.
+    if (!platform::AppendToFile(dir + "fatal.log", line))
+      platform::AppendToFile(platform::ExecutableDir() + "fatal.log", line);
   } catch (...) {
   }
 }

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,8 +14,10 @@
 
 #include "platform/exe_path.h"
 #include "platform/os_error.h"
+#include "platform/serial_port.h"
 #include "sim/sensor_sim.h"
 #include "tests/support/child_process.h"
+#include "tests/support/fake_serial_tree.h"
 
 namespace {
 
@@ -212,7 +215,147 @@ TEST_F(CliTest, AValueLostOnStdoutExitsOne) {
 TEST_F(CliTest, APortThatDoesNotExistGivesTheSystemText) {
   const ChildResult r = Run({"--port", "/dev/krt-no-such-port", "read-l"});
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err, platform::ErrorText(ENOENT) + "\n");
+  EXPECT_TRUE(r.err.starts_with(platform::ErrorText(ENOENT) + "\n")) << r.err;
+}
+
+// The system's serial ports described by a fake tree for the child.
+class SerialRootsForChild {
+ public:
+  explicit SerialRootsForChild(const FakeTree& tree) {
+    setenv("KRT_N56_SYS_ROOT", tree.Roots().sys.c_str(), 1);
+    setenv("KRT_N56_DEV_ROOT", tree.Roots().dev.c_str(), 1);
+  }
+  ~SerialRootsForChild() {
+    unsetenv("KRT_N56_SYS_ROOT");
+    unsetenv("KRT_N56_DEV_ROOT");
+  }
+};
+
+TEST_F(CliTest, ListPortsShowsTheDeviceBehindEachName) {
+  FakeTree tree("-cli");
+  tree.AddUart("ttyS0", "4");
+  tree.AddUart("ttyS1", "0");  // listed by the PC, no chip
+  tree.AddUsbSerial("ttyUSB0", kFtdi, kFtdiId);
+  tree.AddAcm("ttyACM0", kArduino);
+  const std::string dev = tree.Dev() + "/";
+  const fs::path link = dir_ / "sensor-link";  // the simulated sensor's pty, by a link
+  fs::create_symlink(sensor.DevicePath(), link);
+  std::ofstream(dir_ / "krt-n56-setup.ini")
+      << "[Ports]\nCOM7=" << link.string() << "\nCOM1=" << dev << "ttyS1\n";
+  const SerialRootsForChild roots(tree);
+
+  ChildResult r = Run({"list-ports"});
+  const std::string ports = "строка раздела \"Ports\": ";
+  EXPECT_EQ(r.out,
+            "COM1\t" + dev +
+                "ttyS1\t-\t-\t-\tне последовательный порт: микросхемы UART за ним нет\t" + ports +
+                "COM1=" + dev + "ttyS1\n" + "COM7\t" + link.string() + "\t-\t-\t-\tтерминал\t" +
+                ports + "COM7=" + link.string() + "\n" +
+                // COM1 would be the UART, COM2 the adapter by its by-id name, COM3 the modem.
+                "COM2\t" + dev + "ttyUSB0\t" + dev + "serial/by-id/" + kFtdiId +
+                "\t0403:6001\tA50285BI\tFTDI FT232R USB UART\tпо умолчанию\n" + "COM3\t" + dev +
+                "ttyACM0\t-\t2341:0043\t-\tArduino (www.arduino.cc) Uno\tпо умолчанию\n" + "-\t" +
+                dev + "ttyS0\t-\t-\t-\tserial8250\tимя COM не назначено\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.exit_code, 0);
+
+  // The pty behind the link answers under its COM name.
+  r = Run({"--port", "COM7", "--addr", "5", "read-l"});
+  EXPECT_EQ(r.out, "12.500\n");
+}
+
+TEST_F(CliTest, PortFailuresSayWhatToDo) {
+  FakeTree tree("-fail");
+  tree.AddUart("ttyS1", "0");
+  const std::string no_uart = tree.Dev() + "/ttyS1";
+  std::ofstream(dir_ / "krt-n56-setup.ini") << "[Ports]\nCOM4=" << no_uart << "\n";
+  const SerialRootsForChild roots(tree);
+  // Another program holds the sensor's port.
+  const auto holder = platform::SerialPort::Open(sensor.DevicePath());
+  ASSERT_TRUE(holder);
+  struct Case {
+    std::string port;
+    int error;
+    std::string advice;
+  };
+  const Case cases[] = {
+      {"/dev/krt-no-such-port", ENOENT,
+       "Устройство /dev/krt-no-such-port не найдено. Подключите адаптер и проверьте раздел "
+       "\"Ports\" файла настроек (список портов: krt-n56-cli list-ports)."},
+      {sensor.DevicePath(), EBUSY,
+       "Порт " + sensor.DevicePath() + " занят другой программой. Закройте её и повторите."},
+      {"COM4", ENXIO,
+       "За COM4 стоит " + no_uart +
+           ", но микросхемы UART за ним нет. Выберите порт адаптера (список портов: "
+           "krt-n56-cli list-ports) или задайте его в разделе \"Ports\" файла настроек."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.port);
+    const ChildResult r = Run({"--port", c.port, "read-l"});
+    EXPECT_EQ(r.exit_code, 1);
+    // The system's text first, as the log has it.
+    EXPECT_EQ(r.err, platform::ErrorText(c.error) + "\n" + c.advice + "\n");
+    EXPECT_NE(LogText().find("[E] " + platform::ErrorText(c.error) + "\r\n"), std::string::npos);
+  }
+  // Refused before anything was sent.
+  EXPECT_EQ(sensor.GetCounters().frames, 0u);
+}
+
+// The program in a folder its user cannot write, as installed in /usr/bin:
+// run as "nobody", the log goes to the user's state folder and the settings
+// come from the user's settings folder, unless a file lies beside the program.
+TEST_F(CliTest, AProgramInAFolderItsUserCannotWriteUsesTheUsersFolders) {
+  const std::vector<std::string> as_nobody = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                              "--clear-groups", "--"};
+  auto probe = as_nobody;
+  probe.push_back("/bin/true");
+  if (!fs::exists(as_nobody[0]) || RunChild(probe).exit_code != 0)
+    GTEST_SKIP() << "cannot run a program as nobody here";
+  const fs::path home = fs::temp_directory_path() / ("krt-home-" + dir_.filename().string());
+  fs::remove_all(home);
+  fs::create_directories(home / "config/krt-n56");
+  fs::permissions(home, fs::perms::all);  // nobody's own home
+  std::ofstream(home / "config/krt-n56/krt-n56-setup.ini") << "[Ports]\nCOM7=/dev/krt-users\n";
+  struct Case {
+    const char* what;
+    std::string home;    // HOME; XDG_CONFIG_HOME is its config/
+    bool ini_beside;     // a settings file beside the program maps COM7 too
+    std::string log;     // where the log must be; empty when nowhere
+    const char* device;  // what COM7 was taken for
+  };
+  const Case cases[] = {
+      {"the user's folders", home.string(), false,
+       (home / ".local/state/krt-n56/krt-n56-cli.log").string(), "/dev/krt-users"},
+      {"a settings file beside the program comes first", home.string(), true,
+       (home / ".local/state/krt-n56/krt-n56-cli.log").string(), "/dev/krt-beside"},
+      {"no folder to write at all", dir_.string(), false, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(home / ".local");
+    fs::remove(dir_ / "krt-n56-setup.ini");
+    if (c.ini_beside)
+      std::ofstream(dir_ / "krt-n56-setup.ini") << "[Ports]\nCOM7=/dev/krt-beside\n";
+    auto args = as_nobody;
+    args.insert(args.end(),
+                {"/usr/bin/env", "-i", "HOME=" + c.home, "XDG_CONFIG_HOME=" + c.home + "/config",
+                 cli_.string(), "--port", "COM7", "read-l"});
+    const ChildResult r = RunChild(args);
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    if (*c.device) {
+      EXPECT_NE(r.err.find(c.device), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "krt-n56-cli.log"));
+    const std::string warning = "журнал не ведётся";
+    if (c.log.empty()) {
+      EXPECT_NE(r.err.find(warning), std::string::npos) << r.err;
+      EXPECT_EQ(r.err.find(warning), r.err.rfind(warning));  // once
+    } else {
+      EXPECT_EQ(r.err.find(warning), std::string::npos) << r.err;
+      EXPECT_NE(ReadFile(c.log).find("[E] " + platform::ErrorText(ENOENT)), std::string::npos);
+    }
+  }
+  fs::remove_all(home);
 }
 
 TEST_F(CliTest, PortNamesComeFromTheWindowsSettingsWhichStayUntouched) {

@@ -15,6 +15,7 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "app/port_list.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "device/modbus.h"
@@ -200,6 +201,16 @@ void TForm1::FormCreate() {
   DataStringGrid->setColumnWidth(0, kColumn0Width);
   LoadIni();
   Modbus = MakeLink(SettingsPath(), AllPorts);
+  ShowPortDevice();
+  connect(PortSpinEdit, &QSpinBox::valueChanged, this, [this] { ShowPortDevice(); });
+}
+
+void TForm1::ShowPortDevice() {
+  const std::string hint = PortHint(DescribePort(Modbus->GetPortMap(), PortSpinEdit->value()));
+  PortSpinEdit->setToolTip(QString::fromStdString(hint));
+  std::string line = hint;
+  std::replace(line.begin(), line.end(), '\n', ' ');
+  Log->Write("Порт " + line, llDebug);
 }
 
 void TForm1::FormDestroy() {

@@ -73,6 +73,8 @@ class TForm1 : public QWidget {
   void SNButtonClick();
   void AddrButtonClick();
 
+  // The device behind the chosen port, in the port's hint and the log.
+  void ShowPortDevice();
   void LoadIni();
   void SaveIni();
   void PrepareModbus();

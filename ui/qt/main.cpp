@@ -14,6 +14,7 @@
 
 #include "device/modbus.h"
 #include "log/failure.h"
+#include "log/log.h"
 #include "platform/close_request.h"
 #include "sim/sensor_sim.h"
 #include "ui/qt/application.h"
@@ -32,7 +33,7 @@ struct TOptions {
 // false with the message printed when the command line is not understood.
 bool ParseOptions(const QApplication& app, TOptions& options) {
   QCommandLineParser parser;
-  parser.setApplicationDescription(QApplication::applicationDisplayName());
+  parser.setApplicationDescription(QString::fromUtf8("Настройка датчика перемещения KRT-N56"));
   parser.addHelpOption();
   const QCommandLineOption demo("demo", QString::fromUtf8("Все порты ведут к имитатору датчика."));
   QCommandLineOption autostart("autostart");
@@ -144,6 +145,16 @@ int main(int argc, char** argv) {
   }
 
   form->show();
+  if (LogFolderMissing()) {
+    QTimer::singleShot(0, form.get(), [&] {
+      QMessageBox box(
+          QMessageBox::Warning, QString::fromUtf8("Предупреждение"),
+          QString::fromStdString("Журнал не ведётся: нет папки, доступной для записи: " +
+                                 Log->GetFileName()),
+          QMessageBox::Ok, form.get());
+      box.exec();
+    });
+  }
   const int loop_result = app.exec();
   form.reset();
   Form1 = nullptr;

@@ -10,6 +10,7 @@
 
 #include "app/commissioning.h"
 #include "app/journal.h"
+#include "app/port_advice.h"
 #include "app/port_session.h"
 #include "app/readings.h"
 #include "device/modbus.h"
@@ -31,7 +32,10 @@ void TForm1::RepaintGrid() {
 }
 
 void TForm1::ShowError(const std::string& text) {
-  QMessageBox box(QMessageBox::Critical, QString::fromUtf8("Ошибка"), QString::fromStdString(text),
+  // The failure's own text first; for a port that could not be opened, what to do next.
+  const std::string advice = PortAdvice(*Modbus);
+  QMessageBox box(QMessageBox::Critical, QString::fromUtf8("Ошибка"),
+                  QString::fromStdString(advice.empty() ? text : text + "\n\n" + advice),
                   QMessageBox::Ok, this);
   box.setTextFormat(Qt::PlainText);
   box.exec();
