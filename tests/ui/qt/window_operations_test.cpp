@@ -19,6 +19,13 @@ namespace {
 constexpr uint8_t kSensorAddress = 7;
 constexpr const char* kSensorPath = "in-process";
 
+// The box of COM9: the system's text, then where and what to do as a paragraph of its own.
+std::string NoSuchPortText() {
+  return platform::ErrorText(ENOENT) +
+         "\n\nУстройство /nonexistent/tty не найдено. Подключите адаптер и проверьте раздел "
+         "\"Ports\" файла настроек (список портов: krt-n56-cli list-ports).";
+}
+
 // A sensor at address 7 on COM3 (section "Ports" of the settings file), in
 // process; every other port is a real device.
 class OperationsTest : public WindowTest {
@@ -126,12 +133,7 @@ TEST_F(OperationsTest, ValueButtonFailures) {
     std::string message;
     std::string cell_after;
   } cases[] = {
-      // The system's text, then where and what to do as a paragraph of its own.
-      {"no such port", 9, sim::Fault::kNone,
-       platform::ErrorText(ENOENT) +
-           "\n\nУстройство /nonexistent/tty не найдено. Подключите адаптер и проверьте раздел "
-           "\"Ports\" файла настроек (список портов: krt-n56-cli list-ports).",
-       "old"},
+      {"no such port", 9, sim::Fault::kNone, NoSuchPortText(), "old"},
       {"silent sensor", 3, sim::Fault::kSilent, "Таймаут чтения", ""},
   };
   for (const auto& c : cases) {
@@ -238,12 +240,7 @@ TEST_F(OperationsTest, StartFailures) {
     std::string message;
     TColumn column;
   } cases[] = {
-      {"no such port",
-       9,
-       -1,
-       sim::Fault::kNone,
-       platform::ErrorText(ENOENT),
-       {"", "", "", "", "", ""}},
+      {"no such port", 9, -1, sim::Fault::kNone, NoSuchPortText(), {"", "", "", "", "", ""}},
       {"silent sensor", 3, -1, sim::Fault::kSilent, "Таймаут чтения", {"", "", "", "", "", ""}},
       {"temperature fails",
        3,
