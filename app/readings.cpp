@@ -2,7 +2,9 @@
 
 #include "device/modbus.h"
 
-std::string ReadRow(TModbus& link, TRow row, TReadings& readings) {
+namespace {
+
+std::string ReadValue(TModbus& link, TRow row, TReadings& readings) {
   switch (row) {
     case kRowL:
       link.ReadL(readings.l);
@@ -27,6 +29,14 @@ std::string ReadRow(TModbus& link, TRow row, TReadings& readings) {
     }
   }
   return {};
+}
+
+}  // namespace
+
+std::string ReadRow(TModbus& link, TRow row, TReadings& readings) {
+  std::string text = ReadValue(link, row, readings);
+  readings.read_rows |= 1u << row;
+  return text;
 }
 
 std::string ReadRowText(TModbus& link, TRow row) {

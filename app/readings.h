@@ -17,6 +17,11 @@ struct TReadings {
   uint8_t old_address = 0;  // the address the sensor reported
   // The address read back after re-addressing; none while it was not.
   std::optional<uint8_t> new_address;
+  // The rows read so far, a bit (1 << row) each: after a failure part-way the
+  // values of the others are not the sensor's.
+  uint32_t read_rows = 0;
+
+  bool Has(TRow row) const { return (read_rows >> row) & 1u; }
 };
 
 // Reads the value of row on the link's open port, at the link's address, into

@@ -4,19 +4,30 @@
 #include "platform/exe_path.h"
 #include "platform/file.h"
 #include "platform/os_error.h"
+#include "platform/user_dirs.h"
 
 namespace {
 
 const char kSetup[] = "Setup";
 
+// name beside the executable when it is there or could be made there, else in
+// the user's settings folder.
+std::string SettingsFileNamed(const std::string& name) {
+  const std::string dir = platform::ExecutableDir();
+  if (platform::FileExists(dir + name) || platform::DirWritable(dir)) return dir + name;
+  const std::string user = platform::UserConfigDir();
+  return user.empty() ? dir + name : user + name;
+}
+
 }  // namespace
 
 std::string SettingsPath() {
-  return platform::ChangeExtension(platform::ExecutablePath(), ".ini");
+  return SettingsFileNamed(
+      platform::FileNameOf(platform::ChangeExtension(platform::ExecutablePath(), ".ini")));
 }
 
 std::string WindowSettingsPath() {
-  return platform::ExecutableDir() + "krt-n56-setup.ini";
+  return SettingsFileNamed("krt-n56-setup.ini");
 }
 
 std::string SettingsReadProblem(const TIniFile& ini) {
@@ -40,6 +51,7 @@ TWindowSettings ReadWindowSettings(const TIniFile& ini) {
   settings.port = ini.ReadInteger(kSetup, "ComPort", settings.port);
   settings.address = ini.ReadInteger(kSetup, "Addr", settings.address);
   settings.use_address = ini.ReadBool(kSetup, "UseAddr", settings.use_address);
+  settings.auto_increment = ini.ReadBool(kSetup, "AutoIncrement", settings.auto_increment);
   return settings;
 }
 

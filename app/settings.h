@@ -8,12 +8,14 @@
 #include "app/ini_file.h"
 #include "device/port_map.h"
 
-// The running program's own file: its path with the extension ".ini", so a
-// window copied as "sensor" keeps its settings in "sensor.ini".
+// The running program's own file: its name with the extension ".ini", so a
+// window copied as "sensor" keeps its settings in "sensor.ini". Beside the
+// executable when the file is there or that folder can be written, else in
+// the user's settings folder (platform::UserConfigDir()).
 std::string SettingsPath();
 
-// The window's file as installed, "krt-n56-setup.ini" beside the running
-// executable: the command line reads its sections "Ports" and "Log".
+// The window's file as installed, "krt-n56-setup.ini", found the same way:
+// the command line reads its sections "Ports" and "Log".
 std::string WindowSettingsPath();
 
 // What keeps the file from being read, for the user: a text, or empty when it
@@ -25,6 +27,9 @@ struct TWindowSettings {
   int32_t port = 1;          // "ComPort"
   int32_t address = 0;       // "Addr"
   bool use_address = false;  // "UseAddr"
+  // "AutoIncrement": raise the address by one after a "Пуск" whose read-back
+  // answered, for the next sensor. Read only; set by hand in the file.
+  bool auto_increment = false;
 };
 // Missing or invalid values read as the defaults above.
 TWindowSettings ReadWindowSettings(const TIniFile& ini);

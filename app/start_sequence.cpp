@@ -17,6 +17,12 @@ void DropUnlessStopped(const TModbus& link) {
 
 TReadings RunStartSequence(TModbus& link, uint8_t new_address, const TRowSink& row) {
   TReadings readings;
+  RunStartSequence(link, new_address, row, readings);
+  return readings;
+}
+
+void RunStartSequence(TModbus& link, uint8_t new_address, const TRowSink& row,
+                      TReadings& readings) {
   // The sensor answers address 0 whatever its own address is.
   link.SetAddress(0);
   WithOpenPort(link, [&] {
@@ -32,9 +38,9 @@ TReadings RunStartSequence(TModbus& link, uint8_t new_address, const TRowSink& r
     }
     link.SetAddress(new_address);
     readings.new_address = ReadAddressBack(link);
+    if (readings.new_address) readings.read_rows |= 1u << kRowNewAddr;
     row(kRowNewAddr, readings.new_address ? AddressText(*readings.new_address) : std::string());
   });
-  return readings;
 }
 
 std::optional<uint8_t> ReadAddressBack(TModbus& link) {

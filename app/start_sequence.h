@@ -24,6 +24,9 @@ using TRowSink = std::function<void(TRow row, const std::string& text)>;
 // name is the caller's. Afterwards the link's address is new_address when the
 // read-back began, else 0.
 TReadings RunStartSequence(TModbus& link, uint8_t new_address, const TRowSink& row);
+// The same into readings, which keep the values read so far when a failure
+// ends the sequence.
+void RunStartSequence(TModbus& link, uint8_t new_address, const TRowSink& row, TReadings& readings);
 
 // The read-back on the link's open port at the link's address: up to ten
 // attempts one after another, without a pause of their own, their failures

@@ -8,8 +8,13 @@ void StartDebugLog() {
   Log->SetLevel(llDebug);
 }
 
-std::unique_ptr<TModbus> MakeLink(const std::string& settings_path, const std::string& all_ports) {
-  return MakeLink(TIniFile(settings_path), all_ports);
+std::unique_ptr<TModbus> MakeLink(const std::string& settings_path, const std::string& all_ports,
+                                  std::string* warning) {
+  const TIniFile ini(settings_path);
+  const std::string problem = SettingsReadProblem(ini);
+  if (!problem.empty()) Log->Write(problem, llError);
+  if (warning) *warning = problem;
+  return MakeLink(ini, all_ports);
 }
 
 std::unique_ptr<TModbus> MakeLink(const TIniFile& ini, const std::string& all_ports) {

@@ -14,7 +14,10 @@ void StartDebugLog();
 // rotation limits of its section "Log" to Log and makes the run's link: no
 // parity, the port map of section "Ports", port closed. all_ports, when set,
 // is the device every port name opens (the simulated sensor of demo mode).
+// A file that exists but cannot be read is logged at llError, and its
+// SettingsReadProblem left in warning when given.
 std::unique_ptr<TModbus> MakeLink(const std::string& settings_path,
-                                  const std::string& all_ports = {});
-// The same from a settings file already read.
+                                  const std::string& all_ports = {},
+                                  std::string* warning = nullptr);
+// The same from a settings file already read; its problems are the caller's.
 std::unique_ptr<TModbus> MakeLink(const TIniFile& ini, const std::string& all_ports = {});

@@ -33,3 +33,13 @@ std::string AddressText(uint8_t address) {
 std::string PortNameOf(int32_t port) {
   return fmt::format("COM{}", port);
 }
+
+std::string IsoTimeText(const platform::LocalTime& t) {
+  return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}", t.year, t.month, t.day, t.hour,
+                     t.minute, t.second, t.millisecond);
+}
+
+std::string DateTimeText(const platform::LocalTime& t) {
+  return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}", t.year, t.month, t.day, t.hour,
+                     t.minute, t.second);
+}

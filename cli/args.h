@@ -1,9 +1,11 @@
 #pragma once
-// The command line of krt-n56-cli.
+// The command line of krt-n56-cli: one table of commands and one of options
+// (args.cpp); a new command is a new row, its own options a list beside it.
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 enum class CliCommand {
@@ -15,16 +17,37 @@ enum class CliCommand {
   kWriteAddr,
   kSave,
   kReboot,
-  kStart
+  kStart,
+  kListPorts,
+  kScan,
+  kWatch,
+  kLine,
 };
 
 struct CliArgs {
   std::string port = "COM1";  // "COMn" or a device path
   uint8_t address = 0;
   CliCommand command = CliCommand::kReadL;
-  uint8_t value = 0;  // the address of write-addr and start
+  uint8_t value = 0;              // the address of write-addr and start, FROM of line
+  std::optional<uint8_t> value2;  // TO of line
+  // scan
+  uint8_t scan_from = 1;
+  uint8_t scan_to = 247;
+  uint32_t wait_ms = 100;
+  // watch
+  uint32_t interval_ms = 200;
+  uint64_t count = 0;  // 0: until Ctrl+C
 };
 
-// nullopt when the command line is not valid.
-std::optional<CliArgs> ParseCliArgs(const std::vector<std::string>& args);
+// What the command line asks for: a command to run, the usage or the version.
+struct CliHelp {};
+struct CliVersion {};
+// A command line that is not valid: one or two lines naming the wrong word and
+// what would have been accepted, without the program's name.
+struct CliUsageError {
+  std::string text;
+};
+using CliParse = std::variant<CliArgs, CliHelp, CliVersion, CliUsageError>;
+
+CliParse ParseCliArgs(const std::vector<std::string>& args);
 std::string CliUsage();

@@ -3,17 +3,26 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "app/commissioning.h"
+#include "app/journal.h"
+#include "app/port_advice.h"
+#include "app/port_list.h"
 #include "app/port_session.h"
 #include "app/readings.h"
 #include "app/settings.h"
-#include "app/start_sequence.h"
 #include "app/startup.h"
 #include "cli/args.h"
+#include "cli/commands.h"
+#include "cli/output.h"
 #include "device/modbus.h"
+#include "device/serial_transport.h"
 #include "log/failure.h"
 #include "log/log.h"
 #include "platform/close_request.h"
@@ -28,14 +37,11 @@ void StopLink() {
   if (TModbus* modbus = g_modbus.load()) modbus->RequestStop();
 }
 
-// The OS error of the first value that could not be written to stdout (a
-// pipe that nobody reads any more); the run goes on and ends with exit 1.
-int g_stdout_error = 0;
-
-void PrintLine(const std::string& text) {
-  if (std::fputs((text + "\n").c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return;
-  if (g_stdout_error == 0) g_stdout_error = platform::LastError();
-  std::clearerr(stdout);
+// The failure that follows the restart command when the sensor restarts
+// without a reply: a read that timed out after the command was sent.
+bool IsRestartSilence(const TModbus& modbus) {
+  return modbus.GetErrorCode() == 2 && modbus.GetErrorText() == "Таймаут чтения" &&
+         !StopRequested(modbus.GetStopEvent());
 }
 
 // The row whose value a read command prints.
@@ -56,13 +62,30 @@ TRow RowOf(CliCommand command) {
   }
 }
 
-// Runs one command; its value, if any, goes to stdout.
-void Execute(TModbus& modbus, const CliArgs& args) {
+// Runs one command; its value, if any, goes to stdout. The exit status of a
+// command that ran to its end.
+int Execute(TModbus& modbus, const CliArgs& args) {
+  switch (args.command) {
+    case CliCommand::kScan:
+      return RunScanCommand(modbus, args);
+    case CliCommand::kWatch:
+      return RunWatchCommand(modbus, args);
+    case CliCommand::kLine:
+      return RunLineCommand(modbus, args);
+    default:
+      break;
+  }
   if (args.command == CliCommand::kStart) {
-    RunStartSequence(modbus, args.value, [](TRow row, const std::string& text) {
-      PrintLine(std::string(RowCaption(row)) + "\t" + text);
-    });
-    return;
+    const TReadings readings = RunCommissioning(
+        modbus, args.value,
+        [](TRow row, const std::string& text) {
+          PrintLine(std::string(RowCaption(row)) + "\t" + text);
+        },
+        JournalPath());
+    if (readings.new_address) return kExitDone;
+    std::fflush(stdout);
+    std::fprintf(stderr, "Датчик не ответил по новому адресу %u\n", unsigned{args.value});
+    return kExitNoReadBack;
   }
   modbus.SetAddress(args.address);
   WithOpenPort(modbus, [&] {
@@ -74,59 +97,96 @@ void Execute(TModbus& modbus, const CliArgs& args) {
         modbus.SaveSettings();
         break;
       case CliCommand::kReboot:
-        modbus.Reboot();
+        try {
+          modbus.Reboot();
+        } catch (const Exception&) {
+          if (!IsRestartSilence(modbus)) throw;
+        }
         break;
       default:
         PrintLine(ReadRowText(modbus, RowOf(args.command)));
         break;
     }
   });
+  return kExitDone;
 }
 
-int Run(const std::vector<std::string>& argv) {
-  const auto args = ParseCliArgs(argv);
-  if (!args) {
-    std::fputs(CliUsage().c_str(), stderr);
-    return 2;
-  }
+// Tests describe the system's serial ports by a tree of their own.
+void UseTestSerialRoots(TModbus& link) {
+  const char* sys = std::getenv("KRT_N56_SYS_ROOT");
+  const char* dev = std::getenv("KRT_N56_DEV_ROOT");
+  if (!sys || !dev) return;
+  TPortMap map = link.GetPortMap();
+  map.roots = {sys, dev};
+  link.SetPortMap(map);
+  link.SetTransportOpener(
+      [roots = map.roots](const std::string& path) { return OpenSerialTransport(path, roots); });
+}
+
+int ListPorts(const TModbus& link) {
+  for (const TPortLine& line : ListPortLines(link.GetPortMap())) PrintLine(PortLineText(line));
+  return kExitDone;
+}
+
+int Run(const CliArgs& args) {
   // Ctrl+C and a hang-up end the run cleanly from here on.
-  platform::CloseRequest close_request(StopLink);
+  const platform::CloseRequest close_request(StopLink);
   // The window's settings file: read, never written.
-  const TIniFile ini(WindowSettingsPath());
-  if (const std::string problem = SettingsReadProblem(ini); !problem.empty()) {
-    Log->Write(problem, llError);
-    std::fputs((problem + "\n").c_str(), stderr);
-  }
-  const std::unique_ptr<TModbus> link = MakeLink(ini);
+  std::string warning;
+  const std::unique_ptr<TModbus> link = MakeLink(WindowSettingsPath(), {}, &warning);
+  if (!warning.empty()) std::fprintf(stderr, "krt-n56-cli: %s\n", warning.c_str());
   TModbus& modbus = *link;
-  modbus.SetPortName(args->port);
+  UseTestSerialRoots(modbus);
+  if (args.command == CliCommand::kListPorts) return ListPorts(modbus);
+  modbus.SetPortName(args.port);
   g_modbus.store(&modbus);
   // A request that came before the link was there.
   if (close_request.Pending()) modbus.RequestStop();
-  int rc = 0;
+  int rc = kExitDone;
   try {
-    Execute(modbus, *args);
+    rc = Execute(modbus, args);
   } catch (const Exception& e) {
     std::fflush(stdout);
-    std::fputs((e.Message() + "\n").c_str(), stderr);
-    rc = 1;
+    const std::string advice = PortAdvice(modbus);
+    std::fputs((e.Message() + "\n" + (advice.empty() ? "" : advice + "\n")).c_str(), stderr);
+    rc = kExitFailed;
   }
   g_modbus.store(nullptr);
-  if (g_stdout_error != 0) {
-    const std::string text = "Вывод не записан: " + platform::ErrorText(g_stdout_error);
-    Log->Write(text, llError);
-    std::fputs((text + "\n").c_str(), stderr);
-    rc = 1;
-  }
   return rc;
+}
+
+// The usage, the version or a usage error; nullopt when there is a command to run.
+std::optional<int> Answer(const CliParse& parse) {
+  if (std::holds_alternative<CliHelp>(parse)) {
+    std::fputs(CliUsage().c_str(), stdout);
+  } else if (std::holds_alternative<CliVersion>(parse)) {
+    std::fputs("krt-n56-cli " KRT_VERSION "\n", stdout);
+  } else if (const auto* error = std::get_if<CliUsageError>(&parse)) {
+    std::fprintf(stderr, "krt-n56-cli: %s\nСправка: krt-n56-cli --help\n", error->text.c_str());
+    return kExitUsage;
+  } else {
+    return std::nullopt;
+  }
+  return OutputDelivered() ? kExitDone : kExitFailed;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   platform::UseUtf8Console();
+  const CliParse parse = ParseCliArgs(std::vector<std::string>(argv + 1, argv + argc));
+  if (const auto rc = Answer(parse)) return *rc;
+  if (LogFolderMissing())
+    std::fprintf(stderr, "krt-n56-cli: журнал не ведётся: нет папки, доступной для записи: %s\n",
+                 Log->GetFileName().c_str());
   StartDebugLog();
-  const int rc = Run(std::vector<std::string>(argv + 1, argv + argc));
+  int rc = Run(std::get<CliArgs>(parse));
+  if (!OutputDelivered()) {
+    const std::string text = "Вывод не записан: " + platform::ErrorText(OutputError());
+    Log->Write(text, llError);
+    std::fputs((text + "\n").c_str(), stderr);
+    rc = kExitFailed;
+  }
   Log->Write("", llInfo);
   return rc;
 }

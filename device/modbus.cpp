@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "device/link_log.h"
 #include "device/modbus.h"
 #include "device/serial_transport.h"
 #include "log/failure.h"
@@ -24,14 +25,15 @@ constexpr std::array<uint16_t, 256> MakeCrcTable() {
 constexpr std::array<uint16_t, 256> kCrcTable = MakeCrcTable();
 
 TransportOpener& DefaultOpener() {
-  static TransportOpener opener = OpenSerialTransport;
+  static TransportOpener opener = [](const std::string& path) { return OpenSerialTransport(path); };
   return opener;
 }
 
 }  // namespace
 
 void TModbus::SetDefaultTransportOpener(TransportOpener opener) {
-  DefaultOpener() = opener ? std::move(opener) : OpenSerialTransport;
+  DefaultOpener() = opener ? std::move(opener)
+                           : [](const std::string& path) { return OpenSerialTransport(path); };
 }
 
 TModbus::TModbus() : ReplyBuffer(kReplyBufferSize), Opener(DefaultOpener()) {
@@ -51,10 +53,18 @@ void TModbus::ClearError() {
   ErrorCode = 0;
 }
 
+void TModbus::LinkLog(std::string_view text, TLogLevel level) const {
+  if (level <= LogLimit) ::LinkLog(text, level);
+}
+
 void TModbus::Fail(const std::string& text) {
+  FailAt(text, llError);
+}
+
+void TModbus::FailAt(const std::string& text, TLogLevel level) {
   if (ErrorCode == 0) ErrorCode = 1;
   ErrorText = text;
-  RaiseLogError(text);
+  RaiseLog(text, level == llError || level <= LogLimit ? level : llNone);
 }
 
 void TModbus::FailOS() {

@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "device/port_map.h"
 #include "device/transport.h"
+#include "log/log_level.h"
 #include "platform/event.h"
 
 class TModbus {
@@ -27,11 +29,24 @@ class TModbus {
   void SetAddress(uint8_t address);
   // How "COMn" names become device paths; set by the front ends.
   void SetPortMap(TPortMap map) { PortMap = std::move(map); }
+  const TPortMap& GetPortMap() const { return PortMap; }
   // How a device path is opened; a serial port unless set. Takes effect at the next Open.
   void SetTransportOpener(TransportOpener opener) { Opener = std::move(opener); }
   // The opener of every link created from now on (a simulated sensor in demo mode);
   // null restores the serial port. Set at start-up, before links are made.
   static void SetDefaultTransportOpener(TransportOpener opener);
+
+  // For tools that expect silence, such as a bus scan or a poll for a sensor:
+  // how long a command waits for its reply (200 ms unless set)…
+  void SetReplyTimeout(uint32_t ms) { ReplyTimeout = ms; }
+  uint32_t GetReplyTimeout() const { return ReplyTimeout; }
+  // …the level at which a reply's time-out is logged (llError unless set)…
+  void SetTimeoutLogLevel(TLogLevel level) { TimeoutLogLevel = level; }
+  TLogLevel GetTimeoutLogLevel() const { return TimeoutLogLevel; }
+  // …and the most detailed level of the lines the link writes (llVerbose: all,
+  // unless set). Failures logged at llError are written whatever this says.
+  void SetLogLimit(TLogLevel level) { LogLimit = level; }
+  TLogLevel GetLogLimit() const { return LogLimit; }
 
   void Open();
   void Close();
@@ -72,6 +87,10 @@ class TModbus {
   uint8_t GetAddress() const { return Address; }
   int32_t GetErrorCode() const { return ErrorCode; }
   const std::string& GetErrorText() const { return ErrorText; }
+  // The device path the last Open resolved the port name to, and the system's
+  // error code when it could not be opened (0 when it was, or failed later).
+  const std::string& GetDevicePath() const { return DevicePath; }
+  int GetOpenError() const { return OpenError; }
   const uint8_t* GetReplyBuffer() const { return ReplyBuffer.data(); }
 
   // The transaction and the port primitives it rests on (public for tests and tools).
@@ -82,7 +101,11 @@ class TModbus {
 
  private:
   void ClearError();
+  // The link's own lines: written within LogLimit only. Hides ::LinkLog in members.
+  void LinkLog(std::string_view text, TLogLevel level) const;
   [[noreturn]] void Fail(const std::string& text);
+  // Fail, logging the text at level instead of llError (nothing beyond LogLimit).
+  [[noreturn]] void FailAt(const std::string& text, TLogLevel level);
   [[noreturn]] void FailOS();
   void Configure();
   void SetupBuffers();
@@ -99,7 +122,9 @@ class TModbus {
   std::unique_ptr<ITransport> Handle;  // null while the port is closed
   const int32_t BaudRate = 9600;
   int32_t Parity = 2;
-  const uint32_t ReplyTimeout = 200;
+  uint32_t ReplyTimeout = 200;
+  TLogLevel TimeoutLogLevel = llError;
+  TLogLevel LogLimit = llVerbose;
   const int32_t Attempts = 1;
   const int32_t AttemptDelay = 0;
   uint8_t Address = 1;
@@ -109,4 +134,6 @@ class TModbus {
   platform::Event StopEvent{platform::Event::Mode::kManualReset};
   TPortMap PortMap;
   TransportOpener Opener;
+  std::string DevicePath;
+  int OpenError = 0;
 };

@@ -48,6 +48,8 @@ void TModbus::Open() {
   if (IsOpen()) return;
   LinkLog("Открываем порт " + PortName, llDebug);
   const std::string path = PortMap.Resolve(PortName);
+  DevicePath = path;
+  OpenError = 0;
   int32_t left = Attempts;
   int saved_error = 0;
   do {
@@ -59,6 +61,7 @@ void TModbus::Open() {
     if (StopRequested(StopEvent.Handle())) Fail("Принудительное завершение");
   } while (left > 0 && !Handle);
   if (!Handle) {
+    OpenError = saved_error;
     if (saved_error == platform::kErrorNotASerialLine)
       Fail("Устройство не является последовательным портом: " + path);
     if (saved_error == platform::kErrorOwnTerminal)
@@ -148,7 +151,7 @@ void TModbus::Receive(uint8_t* buffer, uint32_t size, uint32_t& count, uint32_t 
       Fail("Принудительное завершение");
     case R::kTimeout:
       ErrorCode = 2;
-      Fail("Таймаут чтения");
+      FailAt("Таймаут чтения", TimeoutLogLevel);
     case R::kFailed:
       FailOS();
     case R::kWaitFailed:

@@ -4,9 +4,6 @@
 
 #include "platform/device_path.h"
 
-namespace {
-
-// The number n of "COMn" (any case), or 0 when the name is not of that form.
 int ComNumber(const std::string& name) {
   if (name.size() < 4 || name.size() > 6) return 0;
   for (size_t i = 0; i < 3; ++i) {
@@ -20,14 +17,23 @@ int ComNumber(const std::string& name) {
   return n;
 }
 
-}  // namespace
-
 std::string TPortMap::Resolve(const std::string& port_name) const {
   if (!all.empty()) return all;
   if (platform::IsDevicePath(port_name)) return port_name;
   const int n = ComNumber(port_name);
   if (n <= 0) return platform::DevicePathOfName(port_name);
-  const std::string key = "COM" + std::to_string(n);
-  if (auto it = entries.find(key); it != entries.end()) return it->second;
+  if (auto it = entries.find(EntryOf(port_name)); it != entries.end()) return it->second;
+  const auto defaults = platform::DefaultComPorts(roots);
+  if (static_cast<size_t>(n) <= defaults.size()) {
+    const platform::SerialPortInfo& port = defaults[static_cast<size_t>(n) - 1];
+    return port.by_id.empty() ? port.device : port.by_id;
+  }
   return platform::DefaultDevicePath(n);
+}
+
+std::string TPortMap::EntryOf(const std::string& port_name) const {
+  const int n = ComNumber(port_name);
+  if (n <= 0) return {};
+  std::string key = "COM" + std::to_string(n);
+  return entries.count(key) ? key : std::string();
 }

@@ -1,14 +1,24 @@
 #pragma once
 // How a port name becomes a device path: a device path as it stands; "COMn"
 // (any case) through the map (section "Ports" of the settings file), else the
-// system's default device of COMn; any other name as a bare device name.
+// n-th of the system's default ports (platform::DefaultComPorts, by its by-id
+// name when it has one), else the system's default device of COMn; any other
+// name as a bare device name.
 
 #include <map>
 #include <string>
 
+#include "platform/serial_ports.h"
+
 struct TPortMap {
   std::map<std::string, std::string> entries;  // "COM3" -> "/dev/ttyUSB0"
-  std::string all;  // when set, every name resolves to it (the simulated sensor)
+  std::string all;              // when set, every name resolves to it (the simulated sensor)
+  platform::SerialRoots roots;  // where the system describes its ports
 
   std::string Resolve(const std::string& port_name) const;
+  // The key of the "Ports" line that maps port_name ("COM3"), empty when none does.
+  std::string EntryOf(const std::string& port_name) const;
 };
+
+// n of "COMn" (any case, n >= 1), or 0 when the name is not of that form.
+int ComNumber(const std::string& name);

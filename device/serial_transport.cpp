@@ -1,5 +1,7 @@
 #include "device/serial_transport.h"
 
+#include "platform/os_error.h"
+#include "platform/port_error.h"
 #include "platform/serial_port.h"
 
 namespace {
@@ -47,7 +49,14 @@ class SerialTransport : public ITransport {
 
 }  // namespace
 
-std::unique_ptr<ITransport> OpenSerialTransport(const std::string& path) {
+std::unique_ptr<ITransport> OpenSerialTransport(const std::string& path,
+                                                const platform::SerialRoots& roots) {
+  // A UART the system knows has no chip behind it: say so before any frame. What
+  // is no terminal at all is the serial port's own refusal.
+  if (const auto info = platform::DescribeSerialDevice(path, roots); info && !info->real_uart) {
+    platform::SetLastError(platform::NoUartError());
+    return nullptr;
+  }
   std::unique_ptr<platform::SerialPort> port = platform::SerialPort::Open(path);
   if (!port) return nullptr;
   return std::make_unique<SerialTransport>(std::move(port));

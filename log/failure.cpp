@@ -7,7 +7,11 @@
 #include "platform/os_error.h"
 
 void RaiseLogError(const std::string& text) {
-  if (Log) Log->Write(text, llError);
+  RaiseLog(text, llError);
+}
+
+void RaiseLog(const std::string& text, TLogLevel level) {
+  if (Log) Log->Write(text, level);
   throw Exception(text);
 }
 

@@ -5,6 +5,7 @@
 #include <exception>
 #include <string>
 
+#include "log/log_level.h"
 #include "platform/event.h"
 
 // The one error type the system raises; it carries a message and nothing else.
@@ -20,6 +21,8 @@ class Exception : public std::exception {
 
 // Writes text to Log at llError and raises it.
 [[noreturn]] void RaiseLogError(const std::string& text);
+// The same at level, for failures a caller expects (nothing is written for llNone).
+[[noreturn]] void RaiseLog(const std::string& text, TLogLevel level);
 // The same with the OS text of the calling thread's last error.
 [[noreturn]] void RaiseLastLogError();
 

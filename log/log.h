@@ -69,6 +69,10 @@ class TLog {
   std::unique_ptr<TLogThread> Writer;
 };
 
-// The one log of the process: created before main() runs, beside the
-// executable with the extension ".log", destroyed after everything that logs.
+// The one log of the process: created before main() runs, named like the
+// executable with the extension ".log" in platform::LogDir() (beside the
+// executable where it can write there), destroyed after everything that logs.
 extern TLog* Log;
+
+// True when no folder could be written for the log: the run is not logged.
+bool LogFolderMissing();

@@ -44,10 +44,10 @@ bool TLogThread::Rotate() {
   if (!Owner) return false;
   bool done = false;
   try {
-    // Archives go beside the executable, named after it, wherever the log is.
-    const std::string exe = platform::ExecutablePath();
-    done = !exe.empty() && RotateLogFile(Owner->GetFileName(), platform::ChangeExtension(exe, ""),
-                                         Owner->GetMaxArchives());
+    // Archives go beside the log, named after it (and so after the executable).
+    const std::string& log = Owner->GetFileName();
+    done = !log.empty() &&
+           RotateLogFile(log, platform::ChangeExtension(log, ""), Owner->GetMaxArchives());
   } catch (...) {
     // Out of memory while building names: the log stays and is tried again later.
   }

@@ -79,7 +79,8 @@ void TLogThread::NoteFailure(int error) {
   failed_.store(true);
   if (failure_noted_) return;
   failure_noted_ = true;
-  WriteFatalLog(platform::ErrorText(error) + " (файл: " + Owner->GetFileName() + ")");
+  WriteFatalLog(Owner->GetFileName(),
+                platform::ErrorText(error) + " (файл: " + Owner->GetFileName() + ")");
 }
 
 void TLogThread::CutBack(uint64_t fragment) {
@@ -152,26 +153,33 @@ void TLogThread::Execute() {
   } catch (const Exception& e) {
     FileHandle.Close();
     failed_.store(true);
-    WriteFatalLog(e.Message());
+    WriteFatalLog(Owner->GetFileName(), e.Message());
   } catch (const std::exception& e) {
     FileHandle.Close();
     failed_.store(true);
-    WriteFatalLog(e.what());
+    WriteFatalLog(Owner->GetFileName(), e.what());
   }
   ended_.store(true);
 }
 
-void WriteFatalLog(const std::string& message) {
+void WriteFatalLog(const std::string& log_file, const std::string& message) {
   try {
     std::string line = platform::FormatLocalTime(platform::Now());
     line += ": ";
     AppendEscaped(line, message);
     line += "\r\n";
-    bool not_regular = false;
-    const platform::FileHandle file =
-        platform::OpenRegularForAppend(platform::ExecutableDir() + "fatal.log", not_regular);
+    const std::string dir =
+        log_file.substr(0, log_file.size() - platform::FileNameOf(log_file).size());
     const std::string_view piece[] = {line};
-    if (file.Valid()) platform::WriteAll(file.Get(), piece);
+    // Beside the log; where that folder is gone, beside the executable. Never a
+    // FIFO or a device: opening one must not hold the writer up.
+    for (const std::string& folder : {dir, platform::ExecutableDir()}) {
+      bool not_regular = false;
+      const platform::FileHandle file =
+          platform::OpenRegularForAppend(folder + "fatal.log", not_regular);
+      if (file.Valid() && platform::WriteAll(file.Get(), piece)) break;
+      if (not_regular) break;
+    }
   } catch (...) {
   }
 }

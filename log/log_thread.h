@@ -73,6 +73,6 @@ class TLogThread {
   std::thread thread_;  // last: started once everything above exists
 };
 
-// Appends "dd.mm.yyyy hh:nn:ss: message" and CR LF to "fatal.log" beside the
-// executable, control characters escaped. Never fails outward.
-void WriteFatalLog(const std::string& message);
+// Appends "dd.mm.yyyy hh:nn:ss: message" and CR LF to "fatal.log" in the
+// folder of log_file, else beside the executable, control characters escaped. Never fails outward.
+void WriteFatalLog(const std::string& log_file, const std::string& message);

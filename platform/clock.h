@@ -1,5 +1,6 @@
 #pragma once
-// The local clock, in whole seconds, and its "dd.mm.yyyy hh:nn:ss" form.
+// The local clock, in whole seconds and its "dd.mm.yyyy hh:nn:ss" form, or
+// broken down to the millisecond.
 
 #include <cstdint>
 #include <string>
@@ -13,5 +14,12 @@ Seconds Now();
 // "dd.mm.yyyy hh:nn:ss" in local time. Writes 19 bytes into out.
 void FormatLocalTime(Seconds t, char out[19]);
 std::string FormatLocalTime(Seconds t);
+
+// The local clock now, to the millisecond.
+struct LocalTime {
+  int year = 0, month = 0, day = 0;  // month and day from 1
+  int hour = 0, minute = 0, second = 0, millisecond = 0;
+};
+LocalTime LocalNow();
 
 }  // namespace platform

@@ -37,6 +37,13 @@ std::vector<SerialPortInfo> ListSerialPorts(const SerialRoots& roots = {});
 std::optional<SerialPortInfo> DescribeSerialDevice(const std::string& path,
                                                    const SerialRoots& roots = {});
 
+// The ports that COM1, COM2, … stand for where no "Ports" line says otherwise,
+// in that order: the built-in UARTs in the system's order, then the USB and
+// modem-class adapters sorted by their by-id names (stable across replugging,
+// unlike ttyUSBn), those without one after them by device. Empty where the
+// system names its ports COMn itself.
+std::vector<SerialPortInfo> DefaultComPorts(const SerialRoots& roots = {});
+
 enum class SerialDeviceState {
   kPresent,    // a serial port with hardware, or another character device (a pseudo-terminal)
   kMissing,    // nothing there, or a link to nothing

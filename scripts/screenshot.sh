@@ -1,11 +1,20 @@
 #!/usr/bin/env bash
 # Draws docs/window.png: the window in demo mode after a full "Пуск", on a
-# virtual X display at 96 dpi. The program runs from a scratch folder so that
-# its log and settings stay out of the build.
+# virtual X display at 96 dpi. With --monitor it draws docs/monitor.png
+# instead: "Монитор" after twelve seconds of readings of a target that moves.
+# The program runs from a scratch folder so that its log and settings stay out
+# of the build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 build=${KRT_BUILD_DIR:-build}
+
+shot=window
+case "${1:-}" in
+  "") ;;
+  --monitor) shot=monitor ;;
+  *) echo "usage: scripts/screenshot.sh [--monitor]" >&2; exit 2 ;;
+esac
 
 scripts/deps.sh test
 cmake -S . -B "$build" -G Ninja >/dev/null
@@ -17,7 +26,12 @@ cp "$build/bin/krt-n56-setup" "$work/"
 # Re-address the simulated sensor (address 1) to 5.
 printf '[Setup]\nComPort=1\nAddr=5\nUseAddr=0\n' >"$work/krt-n56-setup.ini"
 
+if [ "$shot" = monitor ]; then
+  option=--screenshot-monitor
+else
+  option=--screenshot
+fi
 xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" \
-  "$work/krt-n56-setup" --demo --screenshot "$work/window.png"
-cp "$work/window.png" "$root/docs/window.png"
-echo "docs/window.png written"
+  "$work/krt-n56-setup" --demo "$option" "$work/$shot.png"
+cp "$work/$shot.png" "$root/docs/$shot.png"
+echo "docs/$shot.png written"

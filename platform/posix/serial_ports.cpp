@@ -118,6 +118,25 @@ std::optional<SerialPortInfo> DescribeSerialDevice(const std::string& path,
   return info;
 }
 
+std::vector<SerialPortInfo> DefaultComPorts(const SerialRoots& roots) {
+  std::vector<SerialPortInfo> uarts, adapters;
+  for (SerialPortInfo& port : ListSerialPorts(roots))
+    (port.usb_vendor.empty() && port.by_id.empty() ? uarts : adapters).push_back(std::move(port));
+  // The system lists ttyS10 before ttyS2.
+  const auto number = [](const SerialPortInfo& p) {
+    const size_t digits = p.device.find_last_not_of("0123456789") + 1;
+    return std::make_pair(p.device.substr(0, digits), std::stoul("0" + p.device.substr(digits)));
+  };
+  std::stable_sort(uarts.begin(), uarts.end(),
+                   [&](const auto& a, const auto& b) { return number(a) < number(b); });
+  std::stable_sort(adapters.begin(), adapters.end(), [&](const auto& a, const auto& b) {
+    if (a.by_id.empty() != b.by_id.empty()) return b.by_id.empty();
+    return a.by_id.empty() ? number(a) < number(b) : a.by_id < b.by_id;
+  });
+  uarts.insert(uarts.end(), adapters.begin(), adapters.end());
+  return uarts;
+}
+
 SerialDeviceState CheckSerialDevice(const std::string& path, const SerialRoots& roots) {
   std::error_code ec;
   const fs::file_status status = fs::status(path, ec);

@@ -26,6 +26,9 @@ TEST(CellText, FormatsEveryValueKind) {
       {AddressText(255), "255"},
       {PortNameOf(1), "COM1"},
       {PortNameOf(255), "COM255"},
+      {IsoTimeText({2026, 1, 2, 3, 4, 5, 6}), "2026-01-02T03:04:05.006"},
+      {IsoTimeText({2026, 12, 31, 23, 59, 59, 999}), "2026-12-31T23:59:59.999"},
+      {DateTimeText({2026, 1, 2, 3, 4, 5, 6}), "2026-01-02 03:04:05"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
 }

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,8 +14,10 @@
 
 #include "platform/exe_path.h"
 #include "platform/os_error.h"
+#include "platform/serial_port.h"
 #include "sim/sensor_sim.h"
 #include "tests/support/child_process.h"
+#include "tests/support/fake_serial_tree.h"
 
 namespace {
 
@@ -84,10 +88,9 @@ TEST_F(CliTest, CommandsPrintWhatTheWindowShows) {
       {{"--addr", "5", "read-addr"}, "5\n", "", 0},
       {{"--addr", "6", "read-l"}, "", "Таймаут чтения\n", 1},
       {{"--addr", "5", "write-addr", "9"}, "", "", 0},
-      {{"--addr", "5", "write-addr", "0"}, "", "Ошибка данных\n", 1},
       {{"--addr", "5", "save"}, "", "", 0},
-      // The sensor restarts without a reply.
-      {{"--addr", "5", "reboot"}, "", "Таймаут чтения\n", 1},
+      // The sensor restarts without a reply: that time-out is the sign it did.
+      {{"--addr", "5", "reboot"}, "", "", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.back());
@@ -113,55 +116,246 @@ TEST_F(CliTest, StartLeavesTheNewAddressEmptyWhenTheSensorStaysAway) {
   sensor.SetRestartMs(600000);
   const ChildResult r = RunOnSensor({"start", "7"});
   EXPECT_TRUE(r.out.ends_with("Адрес старый\t5\nАдрес новый\t\n")) << r.out;
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.exit_code, 0);
+  // A batch script must not take this sensor for done.
+  EXPECT_EQ(r.err, "Датчик не ответил по новому адресу 7\n");
+  EXPECT_EQ(r.exit_code, 3);
 }
 
 TEST_F(CliTest, StartStopsAtAFailureWithTheRowsSoFar) {
-  // The sensor refuses 0 as an address after the five reads.
-  ChildResult r = RunOnSensor({"start", "0"});
-  EXPECT_EQ(r.out, "L, мм\t12.500\nT, °C\t21.0\nVer\t10.5\nSN\t-2\nАдрес старый\t5\n");
-  EXPECT_EQ(r.err, "Ошибка данных\n");
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(sensor.GetCounters().restarts, 0u);
-
   sensor.SetFault(sim::Fault::kSilent);
-  r = RunOnSensor({"start", "7"});
+  const ChildResult r = RunOnSensor({"start", "7"});
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "Таймаут чтения\n");
   EXPECT_EQ(r.exit_code, 1);
 }
 
-TEST_F(CliTest, BadCommandLinesGetTheUsage) {
-  const std::vector<std::vector<std::string>> cases = {
-      {},
-      {"read-x"},
-      {"read-l", "5"},
-      {"write-addr"},
-      {"write-addr", "256"},
-      {"write-addr", "-1"},
-      {"write-addr", "x1"},
-      {"start"},
-      {"start", "7", "8"},
-      {"--addr", "256", "read-l"},
-      {"--addr", "five", "read-l"},
-      {"--addr"},
-      {"--port", "", "read-l"},
-      {"--speed", "9600", "read-l"},
+TEST_F(CliTest, UsageErrorsNameTheWrongWordAndWhatIsAccepted) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* wrong;     // the word the message names
+    const char* accepted;  // what it offers instead
   };
-  for (const auto& args : cases) {
-    SCOPED_TRACE(testing::PrintToString(args));
-    const ChildResult r = Run(args);
+  const Case cases[] = {
+      {{}, "не задана команда", "read-l, read-t"},
+      {{"read-x"}, "\"read-x\"", "read-l, read-t"},
+      {{"read-l", "5"}, "\"5\"", "read-l"},
+      {{"write-addr"}, "write-addr", "1..255"},
+      {{"write-addr", "256"}, "\"256\"", "1..255"},
+      {{"write-addr", "0"}, "\"0\"", "1..255"},
+      {{"write-addr", "-1"}, "\"-1\"", "1..255"},
+      {{"write-addr", "x1"}, "\"x1\"", "1..255"},
+      {{"start"}, "start", "1..255"},
+      {{"start", "0"}, "\"0\"", "1..255"},
+      {{"start", "7", "8"}, "\"8\"", "start"},
+      {{"--addr", "256", "read-l"}, "\"256\"", "0..255"},
+      {{"--addr", "five", "read-l"}, "\"five\"", "0..255"},
+      {{"read-l", "--addr=-3"}, "\"-3\"", "0..255"},
+      {{"--addr"}, "--addr", "N"},
+      {{"--port", "", "read-l"}, "--port", "COMn"},
+      {{"--speed", "9600", "read-l"}, "\"--speed\"", "--port, --addr"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const ChildResult r = RunOnSensor(c.args);
     EXPECT_EQ(r.exit_code, 2);
-    EXPECT_TRUE(r.err.starts_with(kUsage)) << r.err;
     EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(r.err.starts_with("krt-n56-cli: ")) << r.err;
+    EXPECT_NE(r.err.find(c.wrong), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.accepted), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
+  }
+  // Refused before anything was sent.
+  EXPECT_EQ(sensor.GetCounters().frames, 0u);
+}
+
+TEST_F(CliTest, HelpAndVersionGoToStdout) {
+  const std::vector<std::vector<std::string>> helps = {{"--help"}, {"-h"}, {"read-l", "--help"}};
+  for (const auto& args : helps) {
+    const ChildResult r = Run(args);
+    EXPECT_TRUE(r.out.starts_with(kUsage)) << r.out;
+    EXPECT_NE(r.out.find("reboot"), std::string::npos);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.exit_code, 0);
+  }
+  const ChildResult r = Run({"--version"});
+  EXPECT_EQ(r.out, "krt-n56-cli " KRT_VERSION "\n");
+  EXPECT_EQ(r.exit_code, 0);
+}
+
+TEST_F(CliTest, RebootFailsOnAnythingButTheSilenceOfARestart) {
+  sensor.SetFault(sim::Fault::kException);
+  ChildResult r = RunOnSensor({"--addr", "5", "reboot"});
+  EXPECT_EQ(r.err, "Ошибка данных\n");
+  EXPECT_EQ(r.exit_code, 1);
+  r = Run({"--port", "/dev/krt-no-such-port", "reboot"});
+  EXPECT_EQ(r.exit_code, 1);
+}
+
+// A value that cannot be delivered is a failure, whatever the sensor said.
+TEST_F(CliTest, AValueLostOnStdoutExitsOne) {
+  // Started with stdout closed, and with stdout a pipe nobody reads; SIGPIPE
+  // ignored as a shell script's trap would.
+  const char* const kRunners[] = {
+      "import os, subprocess, sys\n"
+      "sys.exit(subprocess.run(sys.argv[1:], preexec_fn=lambda: os.close(1)).returncode)",
+      "import os, signal, subprocess, sys\n"
+      "r, w = os.pipe(); os.close(r); signal.signal(signal.SIGPIPE, signal.SIG_IGN)\n"
+      "sys.exit(subprocess.run(sys.argv[1:], stdout=w, restore_signals=False).returncode)",
+  };
+  for (const char* runner : kRunners) {
+    const ChildResult r = RunChild({"/usr/bin/python3", "-c", runner, cli_.string(), "--port",
+                                    sensor.DevicePath(), "--addr", "5", "read-l"});
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    EXPECT_TRUE(r.err.starts_with("Вывод не записан: ")) << r.err;
+    // Nothing meant for stdout went into the log instead.
+    EXPECT_EQ(LogText().find("12.500\n"), std::string::npos);
   }
 }
 
 TEST_F(CliTest, APortThatDoesNotExistGivesTheSystemText) {
   const ChildResult r = Run({"--port", "/dev/krt-no-such-port", "read-l"});
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err, platform::ErrorText(ENOENT) + "\n");
+  EXPECT_TRUE(r.err.starts_with(platform::ErrorText(ENOENT) + "\n")) << r.err;
+}
+
+// The system's serial ports described by a fake tree for the child.
+class SerialRootsForChild {
+ public:
+  explicit SerialRootsForChild(const FakeTree& tree) {
+    setenv("KRT_N56_SYS_ROOT", tree.Roots().sys.c_str(), 1);
+    setenv("KRT_N56_DEV_ROOT", tree.Roots().dev.c_str(), 1);
+  }
+  ~SerialRootsForChild() {
+    unsetenv("KRT_N56_SYS_ROOT");
+    unsetenv("KRT_N56_DEV_ROOT");
+  }
+};
+
+TEST_F(CliTest, ListPortsShowsTheDeviceBehindEachName) {
+  FakeTree tree("-cli");
+  tree.AddUart("ttyS0", "4");
+  tree.AddUart("ttyS1", "0");  // listed by the PC, no chip
+  tree.AddUsbSerial("ttyUSB0", kFtdi, kFtdiId);
+  tree.AddAcm("ttyACM0", kArduino);
+  const std::string dev = tree.Dev() + "/";
+  const fs::path link = dir_ / "sensor-link";  // the simulated sensor's pty, by a link
+  fs::create_symlink(sensor.DevicePath(), link);
+  std::ofstream(dir_ / "krt-n56-setup.ini")
+      << "[Ports]\nCOM7=" << link.string() << "\nCOM1=" << dev << "ttyS1\n";
+  const SerialRootsForChild roots(tree);
+
+  ChildResult r = Run({"list-ports"});
+  const std::string ports = "строка раздела \"Ports\": ";
+  EXPECT_EQ(r.out,
+            "COM1\t" + dev +
+                "ttyS1\t-\t-\t-\tне последовательный порт: микросхемы UART за ним нет\t" + ports +
+                "COM1=" + dev + "ttyS1\n" + "COM7\t" + link.string() + "\t-\t-\t-\tтерминал\t" +
+                ports + "COM7=" + link.string() + "\n" +
+                // COM1 would be the UART, COM2 the adapter by its by-id name, COM3 the modem.
+                "COM2\t" + dev + "ttyUSB0\t" + dev + "serial/by-id/" + kFtdiId +
+                "\t0403:6001\tA50285BI\tFTDI FT232R USB UART\tпо умолчанию\n" + "COM3\t" + dev +
+                "ttyACM0\t-\t2341:0043\t-\tArduino (www.arduino.cc) Uno\tпо умолчанию\n" + "-\t" +
+                dev + "ttyS0\t-\t-\t-\tserial8250\tимя COM не назначено\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.exit_code, 0);
+
+  // The pty behind the link answers under its COM name.
+  r = Run({"--port", "COM7", "--addr", "5", "read-l"});
+  EXPECT_EQ(r.out, "12.500\n");
+}
+
+TEST_F(CliTest, PortFailuresSayWhatToDo) {
+  FakeTree tree("-fail");
+  tree.AddUart("ttyS1", "0");
+  const std::string no_uart = tree.Dev() + "/ttyS1";
+  std::ofstream(dir_ / "krt-n56-setup.ini") << "[Ports]\nCOM4=" << no_uart << "\n";
+  const SerialRootsForChild roots(tree);
+  // Another program holds the sensor's port.
+  const auto holder = platform::SerialPort::Open(sensor.DevicePath());
+  ASSERT_TRUE(holder);
+  struct Case {
+    std::string port;
+    int error;
+    std::string advice;
+  };
+  const Case cases[] = {
+      {"/dev/krt-no-such-port", ENOENT,
+       "Устройство /dev/krt-no-such-port не найдено. Подключите адаптер и проверьте раздел "
+       "\"Ports\" файла настроек (список портов: krt-n56-cli list-ports)."},
+      {sensor.DevicePath(), EBUSY,
+       "Порт " + sensor.DevicePath() + " занят другой программой. Закройте её и повторите."},
+      {"COM4", ENXIO,
+       "За COM4 стоит " + no_uart +
+           ", но микросхемы UART за ним нет. Выберите порт адаптера (список портов: "
+           "krt-n56-cli list-ports) или задайте его в разделе \"Ports\" файла настроек."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.port);
+    const ChildResult r = Run({"--port", c.port, "read-l"});
+    EXPECT_EQ(r.exit_code, 1);
+    // The system's text first, as the log has it.
+    EXPECT_EQ(r.err, platform::ErrorText(c.error) + "\n" + c.advice + "\n");
+    EXPECT_NE(LogText().find("[E] " + platform::ErrorText(c.error) + "\r\n"), std::string::npos);
+  }
+  // Refused before anything was sent.
+  EXPECT_EQ(sensor.GetCounters().frames, 0u);
+}
+
+// The program in a folder its user cannot write, as installed in /usr/bin:
+// run as "nobody", the log goes to the user's state folder and the settings
+// come from the user's settings folder, unless a file lies beside the program.
+TEST_F(CliTest, AProgramInAFolderItsUserCannotWriteUsesTheUsersFolders) {
+  const std::vector<std::string> as_nobody = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                              "--clear-groups", "--"};
+  auto probe = as_nobody;
+  probe.push_back("/bin/true");
+  if (!fs::exists(as_nobody[0]) || RunChild(probe).exit_code != 0)
+    GTEST_SKIP() << "cannot run a program as nobody here";
+  const fs::path home = fs::temp_directory_path() / ("krt-home-" + dir_.filename().string());
+  fs::remove_all(home);
+  fs::create_directories(home / "config/krt-n56");
+  fs::permissions(home, fs::perms::all);  // nobody's own home
+  std::ofstream(home / "config/krt-n56/krt-n56-setup.ini") << "[Ports]\nCOM7=/dev/krt-users\n";
+  struct Case {
+    const char* what;
+    std::string home;    // HOME; XDG_CONFIG_HOME is its config/
+    bool ini_beside;     // a settings file beside the program maps COM7 too
+    std::string log;     // where the log must be; empty when nowhere
+    const char* device;  // what COM7 was taken for
+  };
+  const Case cases[] = {
+      {"the user's folders", home.string(), false,
+       (home / ".local/state/krt-n56/krt-n56-cli.log").string(), "/dev/krt-users"},
+      {"a settings file beside the program comes first", home.string(), true,
+       (home / ".local/state/krt-n56/krt-n56-cli.log").string(), "/dev/krt-beside"},
+      {"no folder to write at all", dir_.string(), false, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(home / ".local");
+    fs::remove(dir_ / "krt-n56-setup.ini");
+    if (c.ini_beside)
+      std::ofstream(dir_ / "krt-n56-setup.ini") << "[Ports]\nCOM7=/dev/krt-beside\n";
+    auto args = as_nobody;
+    args.insert(args.end(),
+                {"/usr/bin/env", "-i", "HOME=" + c.home, "XDG_CONFIG_HOME=" + c.home + "/config",
+                 cli_.string(), "--port", "COM7", "read-l"});
+    const ChildResult r = RunChild(args);
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    if (*c.device) {
+      EXPECT_NE(r.err.find(c.device), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "krt-n56-cli.log"));
+    const std::string warning = "журнал не ведётся";
+    if (c.log.empty()) {
+      EXPECT_NE(r.err.find(warning), std::string::npos) << r.err;
+      EXPECT_EQ(r.err.find(warning), r.err.rfind(warning));  // once
+    } else {
+      EXPECT_EQ(r.err.find(warning), std::string::npos) << r.err;
+      EXPECT_NE(ReadFile(c.log).find("[E] " + platform::ErrorText(ENOENT)), std::string::npos);
+    }
+  }
+  fs::remove_all(home);
 }
 
 TEST_F(CliTest, PortNamesComeFromTheWindowsSettingsWhichStayUntouched) {

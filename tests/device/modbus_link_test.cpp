@@ -213,7 +213,7 @@ class RefusingLine : public ITransport {
 TEST_F(LinkTest, OpenFailures) {
   EXPECT_EQ(FailureOf([&] { link.Open(); }), "Порт не задан");
   EXPECT_EQ(link.GetErrorCode(), 1);
-  link.SetPortMap(TPortMap{{{"COM9", "/dev/krt-no-such-port"}}, {}});
+  link.SetPortMap(TPortMap{{{"COM9", "/dev/krt-no-such-port"}}, {}, {}});
   link.SetPortName("COM9");
   EXPECT_EQ(FailureOf([&] { link.Open(); }), platform::ErrorText(ENOENT));
   EXPECT_EQ(link.GetErrorCode(), 1);

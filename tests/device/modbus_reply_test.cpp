@@ -112,6 +112,7 @@ TEST(Failure, IsLoggedOnceAtErrorLevel) {
 
 TEST(PortMap, Resolve) {
   TPortMap map;
+  map.roots = {"/nonexistent/sys", "/nonexistent/dev"};  // a system that lists no ports
   map.entries["COM3"] = "/dev/ttyUSB0";
   EXPECT_EQ(map.Resolve("COM3"), "/dev/ttyUSB0");
   EXPECT_EQ(map.Resolve("com3"), "/dev/ttyUSB0");

@@ -309,8 +309,8 @@ TEST_F(ProgramFaults, AHugeOrStrangeSettingsFileIsSetAsideAtOnce) {
     const ChildResult r = RunChild(CliOnSensor({"--addr", "5", "read-l"}), 30000);
     EXPECT_EQ(r.out, "12.500\n");
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.err,
-              std::string(c.problem) + ", взяты значения по умолчанию: " + ini.string() + "\n");
+    EXPECT_EQ(r.err, "krt-n56-cli: " + std::string(c.problem) +
+                         ", взяты значения по умолчанию: " + ini.string() + "\n");
   }
 }
 

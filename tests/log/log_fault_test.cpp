@@ -66,10 +66,13 @@ TEST_F(LogTarget, OnlyARegularFileIsTakenAndNothingWaitsForEver) {
   const Case cases[] = {
       {"FIFO without a reader", (dir_ / "fifo.log").string(), true, false},
       {"FIFO with a reader", (dir_ / "read.log").string(), true, true},
-      {"a full device", "/dev/full", false, false},
-      {"a device that swallows everything", "/dev/null", false, false},
-      {"a directory", dir_.string(), false, false},
+      {"a link to a full device", (dir_ / "full.log").string(), false, false},
+      {"a link to a device that swallows everything", (dir_ / "null.log").string(), false, false},
+      {"a directory", (dir_ / "folder.log").string(), false, false},
   };
+  fs::create_symlink("/dev/full", dir_ / "full.log");
+  fs::create_symlink("/dev/null", dir_ / "null.log");
+  fs::create_directory(dir_ / "folder.log");
   std::string expected;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -89,7 +92,8 @@ TEST_F(LogTarget, OnlyARegularFileIsTakenAndNothingWaitsForEver) {
     EXPECT_TRUE(failed);
     expected += ": Не является обычным файлом (файл: " + c.path + ")\r\n";
   }
-  std::string content = ReadAll(fatal_);
+  // "fatal.log" sits beside the log.
+  std::string content = ReadAll((dir_ / "fatal.log").string());
   // Time stamps cut off, one line per case.
   std::string tails;
   for (size_t pos = 0; pos < content.size();) {
@@ -154,7 +158,7 @@ TEST_F(FullDisk, APartialLineIsTakenBackAndTheLossNotedOnce) {
   std::vector<std::string> expected = old_bodies;
   expected.push_back("[E] первая");
   EXPECT_EQ(Bodies(ReadAll(path_)), expected);
-  const std::string fatal = ReadAll(fatal_);
+  const std::string fatal = ReadAll((dir_ / "fatal.log").string());
   const std::string tail = ": " + platform::ErrorText(EFBIG) + " (файл: " + path_ + ")\r\n";
   EXPECT_EQ(fatal.size(), 19 + tail.size()) << "noted once: " << fatal;
   EXPECT_EQ(fatal.substr(19), tail);
@@ -170,7 +174,7 @@ TEST_F(FullDisk, APartialLineIsTakenBackAndTheLossNotedOnce) {
 class SharedLog : public LogFolder {
  protected:
   // Runs the children side by side, each with the same copy of the child
-  // program in the test's folder, so their archives are made there.
+  // program in the test's folder; the archives are made beside the log.
   void RunChildren(int children, int lines, uint64_t max_size) {
     const fs::path child = dir_ / "child";
     fs::copy_file(LOG_WRITER_CHILD, child);
@@ -188,12 +192,12 @@ class SharedLog : public LogFolder {
     const std::string command =
         "/usr/bin/python3 -c 'import sys, os, re, zipfile\n"
         "d = sys.argv[1]\n"
-        "n = sorted(int(m.group(1)) for m in (re.fullmatch(r\"child\\.(\\d+)\\.zip\", f) for f in "
+        "n = sorted(int(m.group(1)) for m in (re.fullmatch(r\"tool\\.(\\d+)\\.zip\", f) for f in "
         "os.listdir(d)) if m)\n"
         "print(\" \".join(map(str, n)))\n"
         "with open(sys.argv[2], \"wb\") as out:\n"
         "  for k in reversed(n):\n"
-        "    z = zipfile.ZipFile(os.path.join(d, \"child.%d.zip\" % k))\n"
+        "    z = zipfile.ZipFile(os.path.join(d, \"tool.%d.zip\" % k))\n"
         "    out.write(z.read(z.infolist()[0]))\n"
         "  out.write(open(os.path.join(d, \"tool.log\"), \"rb\").read())' '" +
         dir_.string() + "' '" + out.string() + "'";

@@ -225,13 +225,13 @@ TEST_F(RotateLogFileTest, WhenNoArchiveCanBeMadeTheLogAndTheArchivesStay) {
   }
 }
 
-// The writer puts archives beside the executable, so these tests share that
-// folder and run one at a time.
+// The writer puts archives beside the log, named after it: the log of the
+// program is named after the executable, wherever its folder is.
 class RotateWriterTest : public RotateFolder {
  protected:
   void SetUp() override {
     RotateFolder::SetUp();
-    base_ = platform::ChangeExtension(platform::ExecutablePath(), "");
+    base_ = platform::ChangeExtension(path_, "");
     RemoveArchives();
   }
   void TearDown() override {

@@ -3,9 +3,8 @@
 #include <QApplication>
 
 void SetUpApplication() {
+  // No display name of its own: Qt would append it to every window's title,
+  // and the error box must read "Ошибка" alone. The main window's caption
+  // is the title the program shows.
   QApplication::setApplicationName("krt-n56-setup");
-  // Qt appends the display name to window titles unless the title already ends
-  // with it; being the caption itself, it shows once.
-  QApplication::setApplicationDisplayName(
-      QString::fromUtf8("Настройка датчика перемещения KRT-N56"));
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The application object's names: the title equals the window caption.
+// The application object's names; the window caption is its title.
 
 // Call once the QApplication exists.
 void SetUpApplication();

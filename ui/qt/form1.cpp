@@ -15,12 +15,14 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "app/port_list.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "device/modbus.h"
 #include "log/log.h"
 #include "platform/decimal_point.h"
 #include "ui/qt/address_keys.h"
+#include "ui/qt/monitor.h"
 #include "ui/qt/spin_edit.h"
 
 TForm1* Form1 = nullptr;
@@ -71,6 +73,7 @@ TForm1::TForm1(std::string all_ports) : AllPorts(std::move(all_ports)) {
 
 TForm1::~TForm1() {
   qApp->removeEventFilter(this);
+  delete Monitor;  // its readings end, and its port closes, before the log's last line
   FormDestroy();
   if (Form1 == this) Form1 = nullptr;
 }
@@ -159,6 +162,8 @@ void TForm1::CreateComponents() {
   connect(VerButton, &QPushButton::clicked, this, [this] { VerButtonClick(); });
   connect(SNButton, &QPushButton::clicked, this, [this] { SNButtonClick(); });
   connect(AddrButton, &QPushButton::clicked, this, [this] { AddrButtonClick(); });
+  connect(DataStringGrid, &QTableWidget::cellDoubleClicked, this,
+          [this](int row, int) { DataStringGridDblClick(row); });
 
   // Key preview: every key press reaches the window's QWindow once, before the
   // focused control; watching it there sees each press exactly once.
@@ -196,6 +201,16 @@ void TForm1::FormCreate() {
   DataStringGrid->setColumnWidth(0, kColumn0Width);
   LoadIni();
   Modbus = MakeLink(SettingsPath(), AllPorts);
+  ShowPortDevice();
+  connect(PortSpinEdit, &QSpinBox::valueChanged, this, [this] { ShowPortDevice(); });
+}
+
+void TForm1::ShowPortDevice() {
+  const std::string hint = PortHint(DescribePort(Modbus->GetPortMap(), PortSpinEdit->value()));
+  PortSpinEdit->setToolTip(QString::fromStdString(hint));
+  std::string line = hint;
+  std::replace(line.begin(), line.end(), '\n', ' ');
+  Log->Write("Порт " + line, llDebug);
 }
 
 void TForm1::FormDestroy() {
@@ -209,6 +224,10 @@ void TForm1::FormActivate() {
 }
 
 void TForm1::FormKeyDown(const QKeyEvent& event) {
+  if (event.key() == Qt::Key_F5) {
+    OpenMonitor();
+    return;
+  }
   const TKeyPress press{event.key(), event.nativeScanCode(), event.nativeVirtualKey()};
   switch (ClassifyAddressKey(press, QGuiApplication::platformName().toStdString())) {
     case TAddressKey::kUp:
@@ -227,11 +246,27 @@ void TForm1::DataStringGridResize() {
       1, DataStringGrid->viewport()->width() - DataStringGrid->columnWidth(0));
 }
 
+void TForm1::DataStringGridDblClick(int row) {
+  if (row == kRowL || row == kRowT) OpenMonitor();
+}
+
+TMonitor* TForm1::OpenMonitor() {
+  if (Monitor) return Monitor;
+  auto link = MakeLink(SettingsPath(), AllPorts);
+  link->SetAddress(UseAddrCheckBox->isChecked() ? static_cast<uint8_t>(AddrSpinEdit->value()) : 0);
+  link->SetPortName(PortNameOf(PortSpinEdit->value()));
+  Monitor = new TMonitor(std::move(link), this);
+  Monitor->setAttribute(Qt::WA_DeleteOnClose);
+  Monitor->show();
+  return Monitor;
+}
+
 void TForm1::LoadIni() {
   const TIniFile ini(SettingsPath());
   if (const std::string problem = SettingsReadProblem(ini); !problem.empty())
     Log->Write(problem, llError);
   const TWindowSettings settings = ReadWindowSettings(ini);
+  AutoIncrement = settings.auto_increment;
   PortSpinEdit->setValue(settings.port);
   AddrSpinEdit->setValue(settings.address);
   UseAddrCheckBox->setChecked(settings.use_address);

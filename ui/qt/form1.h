@@ -3,6 +3,7 @@
 // of values. All behaviour comes from the handlers below, named after their
 // component and event.
 
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@ class QPushButton;
 class QSpinBox;
 class QTableWidget;
 class TModbus;
+class TMonitor;
 
 class TForm1 : public QWidget {
   Q_OBJECT
@@ -46,6 +48,10 @@ class TForm1 : public QWidget {
   QPushButton* AddrButton;
   QTableWidget* DataStringGrid;
 
+  // Opens "Монитор" on the chosen port and address (F5, or a double click on
+  // the displacement or temperature row); the window waits while it is open.
+  TMonitor* OpenMonitor();
+
  protected:
   // Routes the toolkit's events to the handlers; never consumes one.
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -58,6 +64,7 @@ class TForm1 : public QWidget {
   void FormActivate();
   void FormKeyDown(const QKeyEvent& event);
   void DataStringGridResize();
+  void DataStringGridDblClick(int row);
 
   void StartButtonClick();
   void DispButtonClick();
@@ -66,6 +73,8 @@ class TForm1 : public QWidget {
   void SNButtonClick();
   void AddrButtonClick();
 
+  // The device behind the chosen port, in the port's hint and the log.
+  void ShowPortDevice();
   void LoadIni();
   void SaveIni();
   void PrepareModbus();
@@ -78,6 +87,9 @@ class TForm1 : public QWidget {
 
   std::string AllPorts;
   std::unique_ptr<TModbus> Modbus;
+  // [Setup] AutoIncrement: the address goes up by one after a "Пуск" that was read back.
+  bool AutoIncrement = false;
+  QPointer<TMonitor> Monitor;
 };
 
 // The main window of the running program.

@@ -5,16 +5,21 @@
 #include <QCommandLineParser>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTimer>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
 #include "device/modbus.h"
 #include "log/failure.h"
+#include "log/log.h"
 #include "platform/close_request.h"
 #include "sim/sensor_sim.h"
 #include "ui/qt/application.h"
 #include "ui/qt/form1.h"
+#include "ui/qt/monitor.h"
 
 namespace {
 
@@ -22,19 +27,22 @@ struct TOptions {
   bool demo = false;
   bool autostart = false;  // presses "Пуск" once the window is up
   QString screenshot;      // then saves the window to this file and closes it
+  QString monitor_shot;    // opens the monitor, saves it to this file and closes
 };
 
 // false with the message printed when the command line is not understood.
 bool ParseOptions(const QApplication& app, TOptions& options) {
   QCommandLineParser parser;
-  parser.setApplicationDescription(QApplication::applicationDisplayName());
+  parser.setApplicationDescription(QString::fromUtf8("Настройка датчика перемещения KRT-N56"));
   parser.addHelpOption();
   const QCommandLineOption demo("demo", QString::fromUtf8("Все порты ведут к имитатору датчика."));
   QCommandLineOption autostart("autostart");
   autostart.setFlags(QCommandLineOption::HiddenFromHelp);
   QCommandLineOption screenshot("screenshot", {}, "file");
   screenshot.setFlags(QCommandLineOption::HiddenFromHelp);
-  parser.addOptions({demo, autostart, screenshot});
+  QCommandLineOption monitor_shot("screenshot-monitor", {}, "file");
+  monitor_shot.setFlags(QCommandLineOption::HiddenFromHelp);
+  parser.addOptions({demo, autostart, screenshot, monitor_shot});
   if (!parser.parse(app.arguments())) {
     std::fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
     return false;
@@ -46,6 +54,7 @@ bool ParseOptions(const QApplication& app, TOptions& options) {
   }
   options.demo = parser.isSet(demo);
   options.screenshot = parser.value(screenshot);
+  options.monitor_shot = parser.value(monitor_shot);
   options.autostart = parser.isSet(autostart) || !options.screenshot.isEmpty();
   return true;
 }
@@ -107,7 +116,45 @@ int main(int argc, char** argv) {
     });
   }
 
+  // The monitor with a target that moves, as a technician moves it by hand.
+  QTimer move_target;
+  if (!options.monitor_shot.isEmpty()) {
+    const auto begun = std::chrono::steady_clock::now();
+    QObject::connect(&move_target, &QTimer::timeout, form.get(), [&, begun] {
+      if (!sensor) return;
+      const double s =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+      sensor->SetDisplacement(static_cast<float>(12.5 + 0.8 * std::sin(s * 1.3)));
+      sensor->SetTemperature(static_cast<float>(21.0 + 0.01 * s));
+    });
+    move_target.start(20);
+    QTimer::singleShot(0, form.get(), [&] {
+      TMonitor* monitor = form->OpenMonitor();
+      monitor->resize(640, 480);
+      monitor->IntervalSpinEdit->setValue(50);
+      monitor->SpanSpinEdit->setValue(10);
+      QTimer::singleShot(12000, form.get(), [&, monitor] {
+        if (!monitor->grab().save(options.monitor_shot)) {
+          std::fprintf(stderr, "Не удалось сохранить %s\n", qPrintable(options.monitor_shot));
+          result = 1;
+        }
+        monitor->close();
+        form->close();
+      });
+    });
+  }
+
   form->show();
+  if (LogFolderMissing()) {
+    QTimer::singleShot(0, form.get(), [&] {
+      QMessageBox box(
+          QMessageBox::Warning, QString::fromUtf8("Предупреждение"),
+          QString::fromStdString("Журнал не ведётся: нет папки, доступной для записи: " +
+                                 Log->GetFileName()),
+          QMessageBox::Ok, form.get());
+      box.exec();
+    });
+  }
   const int loop_result = app.exec();
   form.reset();
   Form1 = nullptr;

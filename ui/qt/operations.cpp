@@ -8,9 +8,11 @@
 #include <QSpinBox>
 #include <QTableWidget>
 
+#include "app/commissioning.h"
+#include "app/journal.h"
+#include "app/port_advice.h"
 #include "app/port_session.h"
 #include "app/readings.h"
-#include "app/start_sequence.h"
 #include "device/modbus.h"
 #include "log/failure.h"
 #include "ui/qt/form1.h"
@@ -30,7 +32,10 @@ void TForm1::RepaintGrid() {
 }
 
 void TForm1::ShowError(const std::string& text) {
-  QMessageBox box(QMessageBox::Critical, QString::fromUtf8("Ошибка"), QString::fromStdString(text),
+  // The failure's own text first; for a port that could not be opened, what to do next.
+  const std::string advice = PortAdvice(*Modbus);
+  QMessageBox box(QMessageBox::Critical, QString::fromUtf8("Ошибка"),
+                  QString::fromStdString(advice.empty() ? text : text + "\n\n" + advice),
                   QMessageBox::Ok, this);
   box.setTextFormat(Qt::PlainText);
   box.exec();
@@ -77,13 +82,16 @@ void TForm1::StartButtonClick() {
   RepaintGrid();
   Modbus->SetPortName(PortNameOf(PortSpinEdit->value()));
   try {
-    RunStartSequence(*Modbus, static_cast<uint8_t>(AddrSpinEdit->value()),
-                     [this](TRow row, const std::string& text) {
-                       SetCell(row, text);
-                       // The read-back ends the sequence: the window shows it when it is idle
-                       // again.
-                       if (row != kRowNewAddr) RepaintGrid();
-                     });
+    const TReadings readings = RunCommissioning(
+        *Modbus, static_cast<uint8_t>(AddrSpinEdit->value()),
+        [this](TRow row, const std::string& text) {
+          SetCell(row, text);
+          // The read-back ends the sequence: the window shows it when it is idle again.
+          if (row != kRowNewAddr) RepaintGrid();
+        },
+        JournalPath());
+    // Ready for the next sensor of a batch.
+    if (AutoIncrement && readings.new_address) AddrSpinEdit->setValue(AddrSpinEdit->value() + 1);
   } catch (const Exception& e) {
     ShowError(e.Message());
   }

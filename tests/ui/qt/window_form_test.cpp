@@ -23,8 +23,9 @@ using FormTest = WindowTest;
 TEST_F(FormTest, LayoutTextsAndRanges) {
   auto form = ShowForm();
   EXPECT_EQ(form->windowTitle(), QString::fromUtf8(kCaption));
-  // Qt appends the display name unless the title ends with it: so the caption shows once.
-  EXPECT_EQ(QGuiApplication::applicationDisplayName(), form->windowTitle());
+  // No display name was set, which Qt would append to every title (the error
+  // box's "Ошибка" too); unset, it reads as the application's name.
+  EXPECT_EQ(QGuiApplication::applicationDisplayName(), QGuiApplication::applicationName());
   EXPECT_EQ(form->size(), QSize(419, 371));
   EXPECT_EQ(form->minimumSize(), form->maximumSize());
   EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);

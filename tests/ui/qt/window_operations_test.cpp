@@ -19,6 +19,13 @@ namespace {
 constexpr uint8_t kSensorAddress = 7;
 constexpr const char* kSensorPath = "in-process";
 
+// The box of COM9: the system's text, then where and what to do as a paragraph of its own.
+std::string NoSuchPortText() {
+  return platform::ErrorText(ENOENT) +
+         "\n\nУстройство /nonexistent/tty не найдено. Подключите адаптер и проверьте раздел "
+         "\"Ports\" файла настроек (список портов: krt-n56-cli list-ports).";
+}
+
 // A sensor at address 7 on COM3 (section "Ports" of the settings file), in
 // process; every other port is a real device.
 class OperationsTest : public WindowTest {
@@ -97,6 +104,18 @@ TEST_F(OperationsTest, ValueButtonsFillTheirRowAtTheAddressChosen) {
   EXPECT_EQ(ValueColumn(*form)[TForm1::kRowNewAddr], "");
 }
 
+TEST_F(OperationsTest, PortHintNamesTheDeviceBehindTheNumber) {
+  const auto hint = [&] { return form->PortSpinEdit->toolTip().toStdString(); };
+  EXPECT_EQ(hint(), std::string("COM3: ") + kSensorPath +
+                        "\nустройства нет; строка раздела \"Ports\": COM3=" + kSensorPath);
+  form->PortSpinEdit->setValue(9);  // follows the number as it changes
+  EXPECT_EQ(
+      hint(),
+      "COM9: /nonexistent/tty\nустройства нет; строка раздела \"Ports\": COM9=/nonexistent/tty");
+  EXPECT_NE(ReadFile(Log->GetFileName()).find("[D] Порт COM9: /nonexistent/tty"),
+            std::string::npos);
+}
+
 TEST_F(OperationsTest, ValueButtonEmptiesItsCellWhileReading) {
   form->DataStringGrid->item(TForm1::kRowT, 1)->setText("old");
   GridPaints paints(*form);
@@ -114,7 +133,7 @@ TEST_F(OperationsTest, ValueButtonFailures) {
     std::string message;
     std::string cell_after;
   } cases[] = {
-      {"no such port", 9, sim::Fault::kNone, platform::ErrorText(ENOENT), "old"},
+      {"no such port", 9, sim::Fault::kNone, NoSuchPortText(), "old"},
       {"silent sensor", 3, sim::Fault::kSilent, "Таймаут чтения", ""},
   };
   for (const auto& c : cases) {
@@ -221,12 +240,7 @@ TEST_F(OperationsTest, StartFailures) {
     std::string message;
     TColumn column;
   } cases[] = {
-      {"no such port",
-       9,
-       -1,
-       sim::Fault::kNone,
-       platform::ErrorText(ENOENT),
-       {"", "", "", "", "", ""}},
+      {"no such port", 9, -1, sim::Fault::kNone, NoSuchPortText(), {"", "", "", "", "", ""}},
       {"silent sensor", 3, -1, sim::Fault::kSilent, "Таймаут чтения", {"", "", "", "", "", ""}},
       {"temperature fails",
        3,

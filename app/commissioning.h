@@ -1,0 +1,18 @@
+#pragma once
+// "Пуск" as every front end runs it: the sequence, then its record in the
+// commissioning journal, whatever came of it.
+
+#include <cstdint>
+#include <string>
+
+#include "app/readings.h"
+#include "app/start_sequence.h"
+
+class TModbus;
+
+// RunStartSequence on the link's port, then one record in the journal at
+// journal_path: "ok", "no answer at new address" or the failure's text. A
+// failure of the sequence is raised once the record is written; a journal that
+// cannot be written never stops anything (WriteJournal).
+TReadings RunCommissioning(TModbus& link, uint8_t new_address, const TRowSink& row,
+                           const std::string& journal_path);

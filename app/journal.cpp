@@ -1,0 +1,51 @@
+#include "app/journal.h"
+
+#include <cstdio>
+
+#include "app/csv.h"
+#include "app/value_text.h"
+#include "log/log.h"
+#include "platform/exe_path.h"
+
+std::string JournalPath() {
+  const std::string& log = Log->GetFileName();
+  const std::string name = platform::FileNameOf(log);
+  return log.substr(0, log.size() - name.size()) + "krt-n56-journal.csv";
+}
+
+const std::vector<std::string>& JournalHeader() {
+  // The grid's captions where the grid has the value.
+  static const std::vector<std::string> kHeader = {"Дата и время",          "Порт",
+                                                   RowCaption(kRowSN),      RowCaption(kRowVer),
+                                                   RowCaption(kRowL),       RowCaption(kRowT),
+                                                   RowCaption(kRowOldAddr), "Адрес заданный",
+                                                   RowCaption(kRowNewAddr), "Результат"};
+  return kHeader;
+}
+
+std::vector<std::string> JournalFields(const TJournalEntry& e) {
+  const TReadings& r = e.readings;
+  auto text = [&](TRow row, const std::string& value) {
+    return r.Has(row) ? value : std::string();
+  };
+  return {DateTimeText(e.time),
+          e.port,
+          text(kRowSN, SerialNumberText(r.serial_number)),
+          text(kRowVer, VersionText(r.version)),
+          text(kRowL, DisplacementText(r.l)),
+          text(kRowT, TemperatureText(r.t)),
+          text(kRowOldAddr, AddressText(r.old_address)),
+          AddressText(e.new_address),
+          r.new_address ? AddressText(*r.new_address) : std::string(),
+          e.result};
+}
+
+bool WriteJournal(const std::string& path, const TJournalEntry& entry) {
+  std::string error;
+  if (AppendCsv(path, JournalHeader(), CsvRecord(JournalFields(entry)), error)) return true;
+  const std::string text = "Журнал не записан: " + error;
+  Log->Write(text, llError);
+  std::fputs((text + "\n").c_str(), stderr);
+  std::fflush(stderr);
+  return false;
+}

@@ -1,0 +1,88 @@
+#include "app/port_list.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "app/value_text.h"
+
+namespace {
+
+using platform::SerialDeviceState;
+
+TPortLine LineOf(const TPortMap& map, std::string name, std::string path, std::string entry) {
+  const SerialDeviceState state = platform::CheckSerialDevice(path, map.roots);
+  auto info = platform::DescribeSerialDevice(path, map.roots);
+  return {std::move(name), std::move(path), std::move(entry), state, std::move(info)};
+}
+
+std::string OrDash(const std::string& text) {
+  return text.empty() ? "-" : text;
+}
+
+// What stands behind the line's path, in words.
+std::string What(const TPortLine& line) {
+  switch (line.state) {
+    case SerialDeviceState::kMissing:
+      return "устройства нет";
+    case SerialDeviceState::kNotSerial:
+      return "не последовательный порт: микросхемы UART за ним нет";
+    case SerialDeviceState::kPresent:
+      break;
+  }
+  return line.info ? line.info->description : "терминал";
+}
+
+std::string Source(const TPortLine& line) {
+  if (!line.entry.empty()) return "строка раздела \"Ports\": " + line.entry;
+  return line.name.empty() ? "имя COM не назначено" : "по умолчанию";
+}
+
+}  // namespace
+
+TPortLine DescribePort(const TPortMap& map, int n) {
+  const std::string name = PortNameOf(n);
+  const std::string key = map.EntryOf(name);
+  return LineOf(map, name, map.Resolve(name),
+                key.empty() ? std::string() : key + "=" + map.entries.at(key));
+}
+
+std::vector<TPortLine> ListPortLines(const TPortMap& map) {
+  std::vector<TPortLine> lines;
+  std::vector<std::string> reached;  // the devices a COM name leads to
+  const auto note = [&](TPortLine line) {
+    if (line.info) reached.push_back(line.info->device);
+    lines.push_back(std::move(line));
+  };
+  std::vector<std::pair<int, std::string>> entries;
+  for (const auto& [key, path] : map.entries)
+    if (ComNumber(key) > 0) entries.emplace_back(ComNumber(key), key);
+  std::sort(entries.begin(), entries.end());
+  for (const auto& [n, key] : entries) note(DescribePort(map, n));
+  const auto defaults = platform::DefaultComPorts(map.roots);
+  for (size_t i = 0; i < defaults.size(); ++i) {
+    const std::string name = PortNameOf(static_cast<int>(i + 1));
+    if (map.EntryOf(name).empty()) note(DescribePort(map, static_cast<int>(i + 1)));
+  }
+  for (const platform::SerialPortInfo& port : defaults) {
+    if (std::find(reached.begin(), reached.end(), port.device) != reached.end()) continue;
+    lines.push_back(LineOf(map, "", port.by_id.empty() ? port.device : port.by_id, ""));
+  }
+  return lines;
+}
+
+std::string PortLineText(const TPortLine& line) {
+  const platform::SerialPortInfo info = line.info.value_or(platform::SerialPortInfo{});
+  const std::string usb = info.usb_vendor.empty() ? "" : info.usb_vendor + ":" + info.usb_product;
+  return fmt::format("{}\t{}\t{}\t{}\t{}\t{}\t{}", OrDash(line.name),
+                     line.info ? info.device : line.path, OrDash(info.by_id), OrDash(usb),
+                     OrDash(info.usb_serial), What(line), Source(line));
+}
+
+std::string PortHint(const TPortLine& line) {
+  const std::string device = line.info ? line.info->device : line.path;
+  std::string first = line.name + ": " + device;
+  if (line.info && !line.info->by_id.empty() && line.info->by_id != device)
+    first += " (" + line.info->by_id + ")";
+  return first + "\n" + What(line) + "; " + Source(line);
+}

@@ -1,0 +1,40 @@
+#pragma once
+// A bus scan: which addresses a sensor answers, with its serial number and
+// version.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class TModbus;
+
+struct TScanRange {
+  uint8_t from = 1;
+  uint8_t to = 247;
+  uint32_t wait_ms = 100;  // the reply wait at each address
+};
+
+struct TScanFind {
+  uint8_t address = 0;
+  int32_t serial_number = 0;
+  uint16_t version = 0;
+};
+
+// What one address gave: a sensor, nothing (a time-out), or a failure: an
+// answer that is no sensor's, such as colliding replies.
+struct TScanStep {
+  uint8_t address = 0;
+  std::optional<TScanFind> found;
+  std::string failure;
+};
+
+// On the link's port, opened for the scan and closed after: reads the address
+// register at each address of the range in turn, and at an address that
+// answers the serial number and version. Time-outs are logged at llDebug, every
+// other failure as always. step is called after each address. The link's stop
+// event ends the scan with its failure; a port that cannot be opened is
+// raised. The link's address is left at the last one tried.
+std::vector<TScanFind> ScanBus(TModbus& link, const TScanRange& range,
+                               const std::function<void(const TScanStep&)>& step);

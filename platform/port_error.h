@@ -1,0 +1,21 @@
+#pragma once
+// What kind of failure the system's error code from opening a serial port is,
+// so that the user can be told what to do about it.
+
+namespace platform {
+
+enum class PortFailure {
+  kOther,
+  kNotFound,  // no such device
+  kDenied,    // the user may not open it
+  kBusy,      // another program holds it
+  kNoUart,    // a device, but no serial port with hardware behind it
+};
+
+PortFailure PortFailureOf(int os_error);
+
+// The error an opener reports for a device with no UART behind it
+// (CheckSerialDevice says kNotSerial): the system's "no such device" kind.
+int NoUartError();
+
+}  // namespace platform

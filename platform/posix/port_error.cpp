@@ -1,0 +1,28 @@
+#include "platform/port_error.h"
+
+#include <cerrno>
+
+namespace platform {
+
+PortFailure PortFailureOf(int os_error) {
+  switch (os_error) {
+    case ENOENT:
+    case ENODEV:
+      return PortFailure::kNotFound;
+    case EACCES:
+    case EPERM:
+      return PortFailure::kDenied;
+    case EBUSY:
+      return PortFailure::kBusy;
+    case ENXIO:
+      return PortFailure::kNoUart;
+    default:
+      return PortFailure::kOther;
+  }
+}
+
+int NoUartError() {
+  return ENXIO;
+}
+
+}  // namespace platform

@@ -1,0 +1,58 @@
+#include "platform/user_dirs.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace platform {
+
+namespace {
+
+constexpr char kProgramDir[] = "krt-n56";
+
+// Makes every missing folder of path; true when it is a folder at the end.
+bool MakeDirs(const std::string& path) {
+  for (size_t slash = path.find('/', 1); slash != std::string::npos;
+       slash = path.find('/', slash + 1))
+    mkdir(path.substr(0, slash).c_str(), 0700);
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// $variable/krt-n56/ when it is an absolute path, else $HOME/fallback/krt-n56/.
+std::string UserDir(const char* variable, const char* fallback) {
+  std::string base;
+  if (const char* value = std::getenv(variable); value && value[0] == '/') {
+    base = value;
+  } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
+    base = std::string(home) + "/" + fallback;
+  } else {
+    return {};
+  }
+  const std::string dir = base + "/" + kProgramDir + "/";
+  return MakeDirs(dir) ? dir : std::string();
+}
+
+}  // namespace
+
+bool DirWritable(const std::string& dir) {
+  std::string probe = dir + ".krt-n56-probe-XXXXXX";
+  const int fd = mkstemp(probe.data());
+  if (fd < 0) return false;
+  close(fd);
+  unlink(probe.c_str());
+  return true;
+}
+
+std::string UserStateDir() {
+  return UserDir("XDG_STATE_HOME", ".local/state");
+}
+
+std::string UserConfigDir() {
+  return UserDir("XDG_CONFIG_HOME", ".config");
+}
+
+}  // namespace platform

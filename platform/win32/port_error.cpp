@@ -1,0 +1,27 @@
+#include "platform/port_error.h"
+
+#include "platform/win32/win.h"
+
+namespace platform {
+
+PortFailure PortFailureOf(int os_error) {
+  switch (static_cast<DWORD>(os_error)) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return PortFailure::kNotFound;
+    // Windows refuses a port another program holds with "access denied".
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+      return PortFailure::kBusy;
+    case ERROR_DEV_NOT_EXIST:
+      return PortFailure::kNoUart;
+    default:
+      return PortFailure::kOther;
+  }
+}
+
+int NoUartError() {
+  return ERROR_DEV_NOT_EXIST;
+}
+
+}  // namespace platform

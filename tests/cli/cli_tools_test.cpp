@@ -1,0 +1,203 @@
+// scan, watch, line and the journal of krt-n56-cli, as a child process against
+// simulated sensors on a pseudo-terminal.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <vector>
+
+#include "platform/exe_path.h"
+#include "sim/sensor_sim.h"
+#include "tests/support/child_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+sim::SensorConfig At(uint8_t address, int32_t serial) {
+  sim::SensorConfig c;
+  c.address = address;
+  c.serial_number = serial;
+  c.version = 0x0A05;
+  c.restart_ms = 50;
+  return c;
+}
+
+// Each test gets its own copy of the program, so the log and journal beside
+// it are its own, and its own line of sensors.
+class CliToolsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::path(platform::ExecutableDir()) /
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    cli_ = dir_ / "krt-n56-cli";
+    fs::copy_file(KRT_CLI_PATH, cli_);
+    sensor.Start();
+  }
+
+  std::vector<std::string> Args(std::vector<std::string> args) const {
+    args.insert(args.begin(), {cli_.string(), "--port", sensor.DevicePath()});
+    return args;
+  }
+  ChildResult Run(std::vector<std::string> args) { return RunChild(Args(std::move(args))); }
+  std::string LogText() const { return ReadFile(dir_ / "krt-n56-cli.log"); }
+  std::string Journal() const { return ReadFile(dir_ / "krt-n56-journal.csv"); }
+
+  fs::path dir_;
+  fs::path cli_;
+  sim::SensorSim sensor{std::vector{At(3, 1003), At(7, 1007)}};
+};
+
+TEST_F(CliToolsTest, ScanFindsEachSensorOnce) {
+  // Address 0 reaches both: their replies collide.
+  const ChildResult r = Run({"scan", "--from", "0", "--to", "9", "--wait", "200"});
+  EXPECT_EQ(r.out, "3\t1003\t10.5\n7\t1007\t10.5\n");
+  EXPECT_TRUE(r.err.starts_with("адрес 0: ")) << r.err;
+  EXPECT_EQ(Lines(r.err).size(), 1u) << r.err;  // no progress bar off a terminal
+  EXPECT_EQ(r.exit_code, 0);
+  // The empty addresses are debug lines, not errors.
+  const std::string log = LogText();
+  EXPECT_NE(log.find("[D] Таймаут чтения"), std::string::npos);
+  EXPECT_EQ(log.find("[E] Таймаут чтения"), std::string::npos);
+}
+
+TEST_F(CliToolsTest, ScanWithoutASensorFails) {
+  const ChildResult r = Run({"scan", "--from", "10", "--to", "12", "--wait", "20"});
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "no sensor answered between 10 and 12\n");
+  EXPECT_EQ(r.exit_code, 1);
+}
+
+TEST_F(CliToolsTest, WatchPrintsReadingsAndGoesOnThroughAFailure) {
+  ChildProcess cli(Args({"--addr", "3", "watch", "--interval", "20", "--count", "4"}));
+  const std::regex reading(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}\t12\.500\t21\.0)");
+  const std::string first = cli.ReadLine();
+  EXPECT_TRUE(std::regex_match(first, reading)) << first;
+  sensor.IgnoreNext(1);  // one of the next reading's requests
+  const ChildResult r = cli.Wait();
+  const auto out = Lines(r.out);
+  EXPECT_EQ(out.size(), 2u) << r.out;  // four readings, the first read above
+  for (const auto& line : out) EXPECT_TRUE(std::regex_match(line, reading)) << line;
+  EXPECT_TRUE(std::regex_match(r.err, std::regex(R"(\d{4}-[-\d:T.]+\tТаймаут чтения\n)"))) << r.err;
+  EXPECT_EQ(r.exit_code, 1);
+  // Failures only: no frames of the readings.
+  const std::string log = LogText();
+  EXPECT_NE(log.find("[E] Таймаут чтения"), std::string::npos);
+  EXPECT_EQ(log.find("Передано"), std::string::npos) << log;
+}
+
+TEST_F(CliToolsTest, CtrlCEndsAWatch) {
+  ChildProcess cli(Args({"--addr", "7", "watch"}));
+  EXPECT_NE(cli.ReadLine(), "");
+  cli.Signal(SIGINT);
+  const ChildResult r = cli.Wait();
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_TRUE(LogText().ends_with("[D] Порт закрыт\r\n\r\n"));
+}
+
+TEST_F(CliToolsTest, StartIsJournaled) {
+  sensor.Unplug(7);
+  Run({"start", "9"});
+  sensor.SetFault(sim::Fault::kSilent);
+  Run({"start", "9"});
+  const auto records = Lines(Journal());
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_TRUE(
+      records[0].starts_with("\xEF\xBB\xBF"
+                             "Дата и время,Порт,SN,"))
+      << records[0];
+  EXPECT_TRUE(records[1].ends_with("," + sensor.DevicePath() + ",1003,10.5,12.500,21.0,3,9,9,ok\r"))
+      << records[1];
+  EXPECT_TRUE(records[2].ends_with("," + sensor.DevicePath() + ",,,,,,9,,Таймаут чтения\r"))
+      << records[2];
+}
+
+TEST_F(CliToolsTest, BadValuesAreUsageErrorsNamingTheWord) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* named;
+  } cases[] = {
+      {{"scan", "--wait", "0"}, "--wait"},
+      {{"scan", "--from", "9", "--to", "3"}, "--from 9"},
+      {{"scan", "--to", "256"}, "\"256\""},
+      {{"scan", "7"}, "\"7\""},
+      {{"watch", "--count", "0"}, "--count"},
+      {{"watch", "--interval", "x"}, "\"x\""},
+      {{"watch", "--wait", "5"}, "--wait"},  // another command's option
+      {{"line"}, "line"},
+      {{"line", "5", "4"}, "\"4\""},
+      {{"line", "5", "6", "7"}, "\"7\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const ChildResult r = RunChild([&] {
+      std::vector<std::string> args = c.args;
+      args.insert(args.begin(), cli_.string());
+      return args;
+    }());
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+// A line of fresh sensors, one after another.
+class CliLineTest : public CliToolsTest {
+ protected:
+  void SetUp() override {
+    sensor.Unplug(3);
+    sensor.Unplug(7);
+    CliToolsTest::SetUp();
+    sim::LinePlan line;
+    line.count = 3;
+    line.first = At(1, 500);
+    line.plug_ms = 200;
+    sensor.StartLine(line);
+  }
+};
+
+TEST_F(CliLineTest, ConfiguresThreeSensorsOneAfterAnother) {
+  const ChildResult r = Run({"line", "5", "7"});
+  EXPECT_EQ(r.out,
+            "500 → 5: ok\n"
+            "501 → 6: ok\n"
+            "502 → 7: ok\n"
+            "Настроено: 3, с ошибкой: 0\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(Lines(Journal()).size(), 4u);
+}
+
+TEST_F(CliLineTest, CtrlCEndsTheLineWithItsSummary) {
+  ChildProcess cli(Args({"line", "5"}));
+  EXPECT_EQ(cli.ReadLine(), "500 → 5: ok");
+  cli.Signal(SIGINT);
+  const ChildResult r = cli.Wait();
+  EXPECT_TRUE(r.out.ends_with("Настроено: 1, с ошибкой: 0\n") ||
+              r.out.ends_with("Настроено: 2, с ошибкой: 0\n"))
+      << r.out;
+  EXPECT_EQ(r.exit_code, 0);
+}
+
+}  // namespace
