@@ -62,7 +62,7 @@ TEST_F(CliComTest, CommandsPrintWhatTheWindowShows) {
       {{"--port", "COM21", "--addr", "6", "read-l"}, "", "Таймаут чтения\r\n", 1},
       {{"--port", "COM22", "read-l"}, "", "Таймаут чтения\r\n", 1},
       {{"--port", "COM25", "read-l"}, "", "Неверный адрес\r\n", 1},
-      {{"--port", "COM21", "read-x"}, "", "Usage: krt-n56-cli", 2},
+      {{"--port", "COM21", "read-x"}, "", "krt-n56-cli: ", 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -92,7 +92,9 @@ TEST_F(CliComTest, APortThatDoesNotExistGivesTheSystemText) {
   ASSERT_FALSE(text.empty());
   const WinChildResult r = Run({"--port", "COM40", "read-l"});
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, text + "\r\n");
+  // The system's text first; the advice that follows names the device.
+  EXPECT_TRUE(r.err.starts_with(text + "\r\n")) << r.err;
+  EXPECT_NE(r.err.find("\\\\.\\COM40"), std::string::npos) << r.err;
   EXPECT_EQ(r.exit_code, 1);
   const std::string log = LogText();
   EXPECT_NE(log.find(": [D] Открываем порт COM40\r\n"), std::string::npos) << log;
@@ -120,8 +122,8 @@ TEST_F(CliComTest, ALogThatCannotBeOpenedLeavesALineInFatalLog) {
   // A folder where the log file should be.
   fs::create_directory(dir_ + "krt-n56-cli.log");
   const std::string log_path = dir_ + "krt-n56-cli.log";
-  platform::OpenForAppend(log_path);
-  const std::string text = platform::ErrorText(platform::LastError());
+  // Anything but a regular file is refused before it is opened for writing.
+  const std::string text = "Не является обычным файлом";
   for (int run = 0; run < 2; ++run) {
     const WinChildResult r = Run({"--port", "COM21", "--addr", "1", "read-l"});
     EXPECT_EQ(r.out, "12.500\r\n");  // the program works on without its log
