@@ -82,6 +82,8 @@ cmake --build build-tsan -j "$jobs"
 TSAN_OPTIONS=halt_on_error=1 run_suite "tsan" build-tsan -L threads
 
 echo "== Windows build under Wine (build-win/)"
+# The window tests run on Wine's null display driver, the same on every machine.
+unset DISPLAY WAYLAND_DISPLAY
 scripts/build-windows.sh
 wine_prefix=$root/build-win/wine
 stop_wine() { WINEPREFIX=$wine_prefix wineserver -k >/dev/null 2>&1 || true; }

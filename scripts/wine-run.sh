@@ -17,6 +17,20 @@ quiet_crashes() {
   wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f
 }
 
+# Windows need a display driver: X when there is a display, else Wine's null
+# driver, on which windows work unseen (the window tests, CI). Called with the
+# server just started: the desktop takes the driver the registry names as the
+# session begins, so a change needs a new session.
+display_driver() {
+  local graphics=null
+  [ -n "${DISPLAY:-}" ] && graphics=x11
+  grep -q "^\"Graphics\"=\"$graphics\"" "$WINEPREFIX/user.reg" 2>/dev/null && return
+  wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d "$graphics" /f
+  wineserver -k
+  wineserver -w
+  wineserver -p
+}
+
 warm() {
   mkdir -p "$WINEPREFIX"
   (
@@ -26,10 +40,14 @@ warm() {
       wineserver -p 9>&- || true
       wineboot -i 9>&-
       quiet_crashes 9>&-
+      # Saved as the server ends; the next one starts with every setting in place.
+      wineserver -k 9>&- || true
+      wineserver -w 9>&-
       touch "$WINEPREFIX/.krt-ready"
     fi
     # Started here (not already running): warm it up, services included.
     if wineserver -p 9>&-; then
+      display_driver 9>&-
       wine cmd /c exit 9>&-
     fi
   ) 9>"$WINEPREFIX/.krt-lock" </dev/null >/dev/null 2>&1

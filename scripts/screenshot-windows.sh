@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Draws docs/window-windows.png: krt-n56-setup.exe in demo mode after a full
+# "Пуск", under Wine on a virtual X display at 96 dpi. Wine draws the window's
+# frame itself (there is no window manager), in a Wine prefix of its own
+# (build-win/wine-screen) so that the tests' prefix keeps its null display.
+# The program runs from a scratch folder: its log and settings stay out of the build.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+scripts/deps.sh screenshot
+scripts/build-windows.sh --target krt-n56-setup
+
+export WINEPREFIX=$root/build-win/wine-screen
+work=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+  wineserver -k >/dev/null 2>&1 || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+cp build-win/bin/krt-n56-setup.exe "$work/"
+# Re-address the simulated sensor (address 1) to 5.
+printf '[Setup]\r\nComPort=1\r\nAddr=5\r\nUseAddr=0\r\n' >"$work/krt-n56-setup.ini"
+
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 1024x768x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY=$display
+for _ in $(seq 50); do
+  xdpyinfo >/dev/null 2>&1 && break
+  sleep 0.1
+done
+
+# Wine draws the caption and border; no window manager would.
+scripts/wine-run.sh reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
+scripts/wine-run.sh reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+wineserver -k >/dev/null 2>&1 || true
+
+scripts/wine-run.sh "$work/krt-n56-setup.exe" --demo --autostart </dev/null >/dev/null 2>&1 &
+# The window, then the sequence: the read-back row ends it, after the
+# simulated sensor's restart.
+caption="Настройка датчика перемещения KRT-N56"
+for _ in $(seq 300); do
+  xwininfo -root -tree 2>/dev/null | grep -q "$caption" && break
+  sleep 0.2
+done
+sleep 5
+# The root is black around the window: cut to it.
+import -window root -trim +repage "$root/docs/window-windows.png"
+echo "docs/window-windows.png written ($(identify -format '%wx%h' "$root/docs/window-windows.png"))"

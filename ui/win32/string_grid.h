@@ -1,0 +1,58 @@
+#pragma once
+// A grid of text cells drawn by itself: column 0 fixed (shaded, never
+// selected), the others the values. The user moves the selection with the
+// arrow keys and cannot edit; the program sets the texts.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ui/win32/win.h"
+
+class TStringGrid {
+ public:
+  TStringGrid(int cols, int rows);
+  ~TStringGrid();
+  TStringGrid(const TStringGrid&) = delete;
+  TStringGrid& operator=(const TStringGrid&) = delete;
+
+  // Makes the control, a tab stop with a sunken edge, as child id of parent.
+  void Create(HWND parent, int id);
+  HWND Handle() const { return hwnd_; }
+
+  int ColCount() const { return cols_; }
+  int RowCount() const { return rows_; }
+  // UTF-8 texts.
+  const std::string& Cell(int col, int row) const;
+  // Invalidates the cell; it shows at the next paint (Repaint forces one).
+  void SetCell(int col, int row, const std::string& text);
+  int ColWidth(int col) const { return col_widths_.at(col); }
+  void SetColWidth(int col, int width);
+  int RowHeight() const { return row_height_; }
+  void SetRowHeight(int height);
+  int ClientWidth() const;
+  // Paints what is invalid now, before returning.
+  void Repaint();
+  // The selected row of the value column.
+  int Row() const { return row_; }
+
+  // Called after every change of the control's size.
+  std::function<void()> on_resize;
+  // Called at the end of every paint (tests watch the texts shown).
+  std::function<void()> on_paint;
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+  LRESULT Handle(UINT msg, WPARAM wparam, LPARAM lparam);
+  void Paint(HDC dc) const;
+  void Select(int row);
+
+  HWND hwnd_ = nullptr;
+  const int cols_;
+  const int rows_;
+  std::vector<std::string> texts_;  // row by row
+  std::vector<int> col_widths_;
+  int row_height_ = 24;
+  int row_ = 0;
+  HFONT font_ = nullptr;  // the parent's, not owned
+};
