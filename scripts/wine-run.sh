@@ -2,8 +2,8 @@
 # Runs a Windows program under Wine in the project's own Wine prefix
 # (build-win/wine unless WINEPREFIX is set), quietly. The first run starts and
 # warms the Wine server with every standard stream closed: Wine's background
-# services would otherwise inherit the caller's pipes, and ctest or ninja would
-# wait for them long after the program has ended.
+# services would otherwise inherit the caller's pipes, and ctest would wait
+# for them long after the program has ended.
 # Usage: scripts/wine-run.sh program.exe [arguments...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
