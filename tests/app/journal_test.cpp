@@ -53,7 +53,9 @@ TEST(CsvTest, QuotesOnlyWhatNeedsIt) {
 class JournalTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    path = platform::ExecutableDir() + "journal_test.csv";
+    // ctest runs the cases side by side: a journal of each case's own.
+    path = platform::ExecutableDir() + "journal_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".csv";
     fs::remove(path);
   }
   void TearDown() override { fs::remove(path); }

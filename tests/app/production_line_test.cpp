@@ -30,7 +30,9 @@ size_t LineCount(const std::string& path) {
 class ProductionLineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    journal = platform::ExecutableDir() + "production_line_test.csv";
+    // ctest runs the cases side by side: a journal of each case's own.
+    journal = platform::ExecutableDir() + "production_line_" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".csv";
     fs::remove(journal);
     sensor.StartInProcess();
     link = SimLink(sensor);

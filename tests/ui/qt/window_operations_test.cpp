@@ -112,8 +112,13 @@ TEST_F(OperationsTest, PortHintNamesTheDeviceBehindTheNumber) {
   EXPECT_EQ(
       hint(),
       "COM9: /nonexistent/tty\nустройства нет; строка раздела \"Ports\": COM9=/nonexistent/tty");
-  EXPECT_NE(ReadFile(Log->GetFileName()).find("[D] Порт COM9: /nonexistent/tty"),
-            std::string::npos);
+  // The writer thread puts the line down in its own time.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [] {
+        return ReadFile(Log->GetFileName()).find("[D] Порт COM9: /nonexistent/tty") !=
+               std::string::npos;
+      },
+      30000));
 }
 
 TEST_F(OperationsTest, ValueButtonEmptiesItsCellWhileReading) {
