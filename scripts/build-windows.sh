@@ -95,7 +95,7 @@ for exe in "$out"/bin/*.exe; do
   [ -e "$exe" ] || continue
   while read -r dll; do
     case "${dll,,}" in
-      kernel32.dll | user32.dll | gdi32.dll | advapi32.dll | shell32.dll | ole32.dll | \
+      kernel32.dll | user32.dll | gdi32.dll | advapi32.dll | shell32.dll | ole32.dll | setupapi.dll | \
         ws2_32.dll | msvcrt.dll | ucrtbase.dll | bcrypt.dll | comctl32.dll | comdlg32.dll | \
         api-ms-win-*) ;;
       *)

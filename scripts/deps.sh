@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages this project needs that are missing.
-# Usage: scripts/deps.sh [build|package|test|windows]
+# Usage: scripts/deps.sh [build|package|test|windows|windows-package|screenshot]
 # (package adds what the .deb is built and checked with; test adds that and what
 # the tests use; windows: the cross compiler, the Windows zlib, Wine, and what
-# building the Windows dependencies from Debian's sources needs)
+# building the Windows dependencies from Debian's sources needs; windows-package:
+# the Windows zip and installer; screenshot: X on no screen and its capture)
 set -euo pipefail
 
 build_pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libzip-dev libfmt-dev libspdlog-dev
@@ -11,6 +12,8 @@ build_pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libzip-dev libfmt-dev 
 test_pkgs=(clang libclang-rt-14-dev python3 python3-pymodbus python3-serial-asyncio mbpoll
            zip unzip xvfb xauth)
 package_pkgs=(dpkg-dev file lintian)
+windows_package_pkgs=(nsis zip)
+screenshot_pkgs=(xvfb x11-utils imagemagick)
 windows_pkgs=(cmake ninja-build pkg-config mingw-w64 g++-mingw-w64-x86-64-posix
               libz-mingw-w64-dev libfmt-dev googletest dpkg-dev wine wine64 fonts-wine)
 
@@ -18,6 +21,8 @@ case "${1:-build}" in
   package) pkgs=("${build_pkgs[@]}" "${package_pkgs[@]}") ;;
   test) pkgs=("${build_pkgs[@]}" "${package_pkgs[@]}" "${test_pkgs[@]}") ;;
   windows) pkgs=("${windows_pkgs[@]}") ;;
+  windows-package) pkgs=("${windows_package_pkgs[@]}") ;;
+  screenshot) pkgs=("${screenshot_pkgs[@]}") ;;
   *) pkgs=("${build_pkgs[@]}") ;;
 esac
 
