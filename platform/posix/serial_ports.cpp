@@ -125,7 +125,10 @@ std::vector<SerialPortInfo> DefaultComPorts(const SerialRoots& roots) {
   // The system lists ttyS10 before ttyS2.
   const auto number = [](const SerialPortInfo& p) {
     const size_t digits = p.device.find_last_not_of("0123456789") + 1;
-    return std::make_pair(p.device.substr(0, digits), std::stoul("0" + p.device.substr(digits)));
+    unsigned long n = 0;
+    for (size_t i = digits; i < p.device.size(); ++i)
+      n = n * 10 + static_cast<unsigned long>(p.device[i] - '0');
+    return std::make_pair(p.device.substr(0, digits), n);
   };
   std::stable_sort(uarts.begin(), uarts.end(),
                    [&](const auto& a, const auto& b) { return number(a) < number(b); });
