@@ -18,11 +18,11 @@ TEST_F(SharedFileTest, AppendsCountsAndCutsBack) {
 }
 
 TEST_F(SharedFileTest, ADirectoryIsNoRegularFile) {
-  bool not_regular = false;
-  EXPECT_FALSE(platform::OpenRegularForAppend(platform::ExecutableDir(), not_regular).Valid());
-  EXPECT_TRUE(not_regular);
-  EXPECT_FALSE(platform::OpenRegularForAppend(path_ + ".missing/x", not_regular).Valid());
-  EXPECT_FALSE(not_regular) << "a missing folder is an ordinary failure";
+  platform::OpenRefusal refusal = platform::OpenRefusal::kNone;
+  EXPECT_FALSE(platform::OpenRegularForAppend(platform::ExecutableDir(), refusal).Valid());
+  EXPECT_EQ(refusal, platform::OpenRefusal::kNotRegular);
+  EXPECT_FALSE(platform::OpenRegularForAppend(path_ + ".missing/x", refusal).Valid());
+  EXPECT_EQ(refusal, platform::OpenRefusal::kNone) << "a missing folder is an ordinary failure";
 }
 
 }  // namespace
