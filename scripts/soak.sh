@@ -294,7 +294,7 @@ phase_journal() {
     pids=()
     for p in $(seq "$procs"); do
       (
-        local i pid owed=0 err
+        local i pid owed=0 refused=0 err
         err=$work/journal-err$p
         for i in $(seq "$per"); do
           [ -n "$limit" ] && ulimit -f "$limit"
@@ -304,12 +304,17 @@ phase_journal() {
             sleep "0.$((RANDOM % 40))"
             kill -9 "$pid" 2>/dev/null
           fi
-          wait "$pid"
+          wait "$pid" 2>/dev/null
           status=$?
           # Ended by itself (a failed "Пуск" is recorded too) and the record not refused.
-          [ "$status" -le 3 ] && ! grep -q 'Журнал не записан' "$err" && owed=$((owed + 1))
+          if grep -q 'Журнал не записан' "$err"; then
+            refused=$((refused + 1))
+          elif [ "$status" -le 3 ]; then
+            owed=$((owed + 1))
+          fi
         done
         echo "$owed" >>"$work/journal-owed$p"
+        echo "$refused" >>"$work/journal-refused"
       ) &
       pids+=($!)
     done
@@ -317,6 +322,14 @@ phase_journal() {
   }
   wave room
   if [ -n "$mnt" ]; then
+    # Whole records of a port of no run, until the journal's last page has less
+    # room than a record: the next one lands in part.
+    "$py" - "$d/krt-n56-journal.csv" <<'PY'
+import os, sys
+with open(sys.argv[1], 'ab') as f:
+    while 4096 - f.tell() % 4096 > 60:
+        f.write(b'2026-01-01 00:00:00,soak-filler,,,,,,1,,ok\r\n')
+PY
     cat /dev/zero >"$d/filler" 2>/dev/null
   else
     limit=$(($(stat -c %s "$d/krt-n56-journal.csv" 2>/dev/null || echo 0) / 512 + 1))
@@ -347,7 +360,7 @@ PY
   read -r jexpected jlost jtorn jrecords <<<"$report"
   runs=$((runs + 3 * procs * per))
   echo "soak: journal: $((3 * procs * per)) runs by $procs processes, $jrecords records," \
-    "$jexpected owed"
+    "$jexpected owed, $(awk '{n += $1} END {print n + 0}' "$work/journal-refused") refused on a full disk"
   if [ -n "$mnt" ]; then umount "$d" && mnt=""; fi
 }
 
