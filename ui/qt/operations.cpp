@@ -83,15 +83,6 @@ void TForm1::StartButtonClick() {
   Modbus->SetPortName(PortNameOf(PortSpinEdit->value()));
   std::string journal_failure;
   bool configured = false;
-  // Shown last: the grid and any error come first, then what the journal missed.
-  const auto warn = qScopeGuard([&] {
-    if (journal_failure.empty()) return;
-    QMessageBox box(QMessageBox::Warning, QString::fromUtf8("Предупреждение"),
-                    QString::fromStdString(JournalWarning(journal_failure, configured)),
-                    QMessageBox::Ok, this);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
-  });
   try {
     const TReadings readings = RunCommissioning(
         *Modbus, static_cast<uint8_t>(AddrSpinEdit->value()),
@@ -106,5 +97,13 @@ void TForm1::StartButtonClick() {
     if (AutoIncrement && configured) AddrSpinEdit->setValue(AddrSpinEdit->value() + 1);
   } catch (const Exception& e) {
     ShowError(e.Message());
+  }
+  // After the grid and any error: what the journal missed.
+  if (!journal_failure.empty()) {
+    QMessageBox box(QMessageBox::Warning, QString::fromUtf8("Предупреждение"),
+                    QString::fromStdString(JournalWarning(journal_failure, configured)),
+                    QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
   }
 }
