@@ -18,6 +18,8 @@
 #include "app/readings.h"
 #include "fault_folder.h"
 #include "platform/os_error.h"
+#include "platform/shared_file.h"
+#include "platform/small_file.h"
 #include "sim/bus.h"
 
 namespace {
@@ -139,6 +141,38 @@ TEST_F(JournalFaults, TextThatASpreadsheetWouldRunStaysText) {
     EXPECT_TRUE(record.starts_with("2026-12-17 09:05:03," + c.port_cell + ",,,-1.500,-20.0,"))
         << "the journal's own negative numbers stay numbers";
     EXPECT_TRUE(record.ends_with("," + c.result_cell + "\r\n"));
+  }
+}
+
+// Files of the program in a folder another user may write, where a link
+// planted under their names would lead to a file of this user.
+TEST_F(JournalFaults, LinksPlantedInAFolderOthersWriteLeadNowhere) {
+  const fs::path victim = dir_ / "victim";
+  WriteFile(victim, "mine\n");
+  fs::permissions(victim, fs::perms::owner_read | fs::perms::owner_write);
+  const fs::path shared = dir_ / "shared";
+  fs::create_directory(shared);
+  for (const bool open_to_others : {false, true}) {
+    SCOPED_TRACE(open_to_others ? "open to others" : "the user's own");
+    fs::permissions(shared,
+                    open_to_others ? fs::perms::all | fs::perms::sticky_bit : fs::perms::owner_all);
+    for (const char* name : {"log", "settings.ini", "archive.zip"}) {
+      fs::remove(shared / name);
+      fs::create_symlink(victim, shared / name);
+    }
+    platform::OpenRefusal refusal = platform::OpenRefusal::kNone;
+    const platform::FileHandle log =
+        platform::OpenRegularForAppend((shared / "log").string(), refusal);
+    EXPECT_EQ(log.Valid(), !open_to_others);
+    EXPECT_EQ(refusal, open_to_others ? platform::OpenRefusal::kLinkInOpenFolder
+                                      : platform::OpenRefusal::kNone);
+    // An archive is always a new file of its own.
+    EXPECT_FALSE(
+        platform::CreateNewFileLike((shared / "archive.zip").string(), victim.string()).Valid());
+    ASSERT_TRUE(platform::ReplaceSmallFile((shared / "settings.ini").string(), "[Setup]\n"));
+    EXPECT_EQ(fs::is_symlink(shared / "settings.ini"), !open_to_others);
+    EXPECT_EQ(ReadFile(victim), open_to_others ? "mine\n" : "[Setup]\n");
+    WriteFile(victim, "mine\n");
   }
 }
 
