@@ -1,6 +1,7 @@
 #include "platform/shared_file.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +22,18 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// The user's own group of one (umask 002 systems give every folder group
+// write): writing for it is writing for nobody else.
+bool PrivateGroup(gid_t gid) {
+  if (gid != getegid()) return false;
+  group entry{};
+  group* found = nullptr;
+  char buffer[4096];
+  // Reentrant: the log's writer and the journal may ask at once.
+  if (getgrgid_r(gid, &entry, buffer, sizeof buffer, &found) != 0 || !found) return false;
+  return !found->gr_mem || !found->gr_mem[0];
+}
+
 }  // namespace
 
 bool FolderOpenToOthers(const std::string& path) {
@@ -28,7 +41,8 @@ bool FolderOpenToOthers(const std::string& path) {
   if (stat(FolderOf(path).c_str(), &st) != 0) return false;
   // The administrator may write anywhere anyway; a folder of theirs shares nothing.
   const bool foreign_owner = st.st_uid != geteuid() && st.st_uid != 0;
-  return foreign_owner || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+  const bool group_writes = (st.st_mode & S_IWGRP) != 0 && !PrivateGroup(st.st_gid);
+  return foreign_owner || group_writes || (st.st_mode & S_IWOTH) != 0;
 }
 
 FileHandle OpenRegularForAppend(const std::string& path, OpenRefusal& refusal, bool readable) {
