@@ -93,7 +93,8 @@ size_t WholeRecordsEnd(std::string_view csv) {
 bool AppendCsv(const std::string& path, const std::vector<std::string>& header,
                std::string_view records, std::string& error) {
   platform::OpenRefusal refusal = platform::OpenRefusal::kNone;
-  // Readable: a fragment at the end is found by reading it.
+  // Record by record: a fragment at the end is found by reading it, and other
+  // writers may hold the file open meanwhile.
   const platform::FileHandle file = platform::OpenRegularForAppend(path, refusal, true);
   if (refusal != platform::OpenRefusal::kNone) {
     error = path + ": " + platform::RefusalText(refusal);

@@ -27,9 +27,11 @@ const char* RefusalText(OpenRefusal refusal);
 // Opens path for appending, creating it when missing; never waits for a
 // reader, a device or a line. Anything but a regular file is refused: invalid
 // handle with the refusal set. Other failures: invalid handle, kNone,
-// LastError() set. readable: the handle may also be read (ReadAt).
+// LastError() set. by_record: a file that writers open for one record each
+// and append to under TryLockFile (the journal): the handle may also be read
+// (ReadAt), and other writers may open the file meanwhile.
 FileHandle OpenRegularForAppend(const std::string& path, OpenRefusal& refusal,
-                                bool readable = false);
+                                bool by_record = false);
 
 // True when someone besides the user (and the administrator) may create or
 // replace names in the folder that holds path. Never on Windows, where a

@@ -45,11 +45,11 @@ bool FolderOpenToOthers(const std::string& path) {
   return foreign_owner || group_writes || (st.st_mode & S_IWOTH) != 0;
 }
 
-FileHandle OpenRegularForAppend(const std::string& path, OpenRefusal& refusal, bool readable) {
+FileHandle OpenRegularForAppend(const std::string& path, OpenRefusal& refusal, bool by_record) {
   refusal = OpenRefusal::kNone;
   const bool no_links = FolderOpenToOthers(path);
   // O_NONBLOCK: a FIFO without a reader fails at once instead of waiting for one.
-  const int flags = (readable ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY |
+  const int flags = (by_record ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY |
                     O_NONBLOCK | (no_links ? O_NOFOLLOW : 0);
   FileHandle file(open(path.c_str(), flags, 0644));
   struct stat st {};

@@ -40,7 +40,7 @@ bool FolderOpenToOthers(const std::string&) {
   return false;
 }
 
-FileHandle OpenRegularForAppend(const std::string& path, OpenRefusal& refusal, bool readable) {
+FileHandle OpenRegularForAppend(const std::string& path, OpenRefusal& refusal, bool by_record) {
   refusal = OpenRefusal::kNone;
   const std::wstring wide = Wide(path);
   const DWORD attributes = GetFileAttributesW(wide.c_str());
@@ -48,11 +48,12 @@ FileHandle OpenRegularForAppend(const std::string& path, OpenRefusal& refusal, b
     refusal = OpenRefusal::kNotRegular;
     return {};
   }
-  // Others may read the log while it is written, but neither write nor delete it.
-  const DWORD access = GENERIC_WRITE | (readable ? GENERIC_READ : 0);
-  FileHandle file(
-      reinterpret_cast<NativeHandle>(CreateFileW(wide.c_str(), access, FILE_SHARE_READ, nullptr,
-                                                 OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)));
+  // Others may read the log while it is written, but neither write nor delete
+  // it; a file written record by record is shared with its other writers.
+  const DWORD access = GENERIC_WRITE | (by_record ? GENERIC_READ : 0);
+  const DWORD share = FILE_SHARE_READ | (by_record ? FILE_SHARE_WRITE : 0);
+  FileHandle file(reinterpret_cast<NativeHandle>(CreateFileW(
+      wide.c_str(), access, share, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)));
   if (Win(file.Get()) == INVALID_HANDLE_VALUE) return FileHandle();
   // A pipe, a serial port or a console ("NUL", "COM1", "\\.\pipe\...") is no log.
   if (GetFileType(Win(file.Get())) != FILE_TYPE_DISK) {

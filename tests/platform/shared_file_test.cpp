@@ -17,6 +17,22 @@ TEST_F(SharedFileTest, AppendsCountsAndCutsBack) {
   EXPECT_EQ(Read(), "old\nonx\n") << "appending goes on at the new end";
 }
 
+TEST_F(SharedFileTest, AFileWrittenRecordByRecordIsOpenToEveryWriterAndReadable) {
+  platform::OpenRefusal refusal = platform::OpenRefusal::kNone;
+  const platform::FileHandle a = platform::OpenRegularForAppend(path_, refusal, true);
+  const platform::FileHandle b = platform::OpenRegularForAppend(path_, refusal, true);
+  ASSERT_TRUE(a.Valid());
+  ASSERT_TRUE(b.Valid()) << "a second writer holds it at the same time";
+  uint64_t written = 0;
+  const std::string_view first[] = {"a\n"}, second[] = {"b\n"};
+  ASSERT_TRUE(platform::WriteAllCounted(a.Get(), first, written));
+  ASSERT_TRUE(platform::WriteAllCounted(b.Get(), second, written));
+  char seen[4] = {};
+  ASSERT_TRUE(platform::ReadAt(b.Get(), seen, 4, 0));
+  EXPECT_EQ(std::string(seen, 4), "a\nb\n");
+  EXPECT_FALSE(platform::ReadAt(b.Get(), seen, 1, 4)) << "nothing beyond the end";
+}
+
 TEST_F(SharedFileTest, ADirectoryIsNoRegularFile) {
   platform::OpenRefusal refusal = platform::OpenRefusal::kNone;
   EXPECT_FALSE(platform::OpenRegularForAppend(platform::ExecutableDir(), refusal).Valid());
