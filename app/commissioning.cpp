@@ -4,8 +4,17 @@
 #include "device/modbus.h"
 #include "log/failure.h"
 
+namespace {
+
+void Record(const std::string& path, const TJournalEntry& entry, const TJournalFailure& failed) {
+  const std::string failure = WriteJournal(path, entry);
+  if (!failure.empty() && failed) failed(failure);
+}
+
+}  // namespace
+
 TReadings RunCommissioning(TModbus& link, uint8_t new_address, const TRowSink& row,
-                           const std::string& journal_path) {
+                           const std::string& journal_path, const TJournalFailure& journal_failed) {
   TJournalEntry entry;
   entry.time = platform::LocalNow();
   entry.port = link.GetPortName();
@@ -14,10 +23,10 @@ TReadings RunCommissioning(TModbus& link, uint8_t new_address, const TRowSink& r
     RunStartSequence(link, new_address, row, entry.readings);
   } catch (const Exception& e) {
     entry.result = e.Message();
-    WriteJournal(journal_path, entry);
+    Record(journal_path, entry, journal_failed);
     throw;
   }
   entry.result = entry.readings.new_address ? kJournalOk : kJournalNoAnswer;
-  WriteJournal(journal_path, entry);
+  Record(journal_path, entry, journal_failed);
   return entry.readings;
 }

@@ -3,6 +3,7 @@
 // commissioning journal, whatever came of it.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "app/readings.h"
@@ -10,9 +11,14 @@
 
 class TModbus;
 
+// A journal record that could not be written: the failure's text
+// (WriteJournal), for the front end to show where its user looks.
+using TJournalFailure = std::function<void(const std::string& text)>;
+
 // RunStartSequence on the link's port, then one record in the journal at
 // journal_path: "ok", "no answer at new address" or the failure's text. A
 // failure of the sequence is raised once the record is written; a journal that
-// cannot be written never stops anything (WriteJournal).
+// cannot be written never stops anything: it goes to journal_failed, before
+// a failure of the sequence is raised.
 TReadings RunCommissioning(TModbus& link, uint8_t new_address, const TRowSink& row,
-                           const std::string& journal_path);
+                           const std::string& journal_path, const TJournalFailure& journal_failed);

@@ -1,11 +1,20 @@
 #include "app/csv.h"
 
+#include <chrono>
+
+#include "platform/event.h"
 #include "platform/file.h"
 #include "platform/os_error.h"
+#include "platform/shared_file.h"
 
 namespace {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+// Appends take milliseconds; a lock held longer belongs to a writer that hangs,
+// and then the record goes in without it rather than not at all.
+constexpr auto kLockWait = std::chrono::seconds(10);
+constexpr int kLockRetryMs = 2;
 
 std::string CsvField(const std::string& text) {
   if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
@@ -22,14 +31,36 @@ bool Fail(const std::string& path, std::string& error) {
   return false;
 }
 
-bool WriteTo(platform::FileHandle file, bool with_header, const std::string& path,
-             const std::vector<std::string>& header, std::string_view records, std::string& error) {
-  if (!file.Valid()) return Fail(path, error);
-  const std::string head = with_header ? std::string(kUtf8Bom) + CsvRecord(header) : std::string();
-  const std::string_view pieces[] = {head, records};
-  // One write: a journal that others append to never gets a record in halves.
-  if (!platform::WriteAll(file.Get(), pieces)) return Fail(path, error);
-  return true;
+// The lock every appender takes while it lives; nothing when it could not be had in time.
+class TAppendLock {
+ public:
+  explicit TAppendLock(platform::NativeHandle file) : file_(file) {
+    const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+    while (!(locked_ = platform::TryLockFile(file, platform::LockKind::kExclusive)) &&
+           std::chrono::steady_clock::now() < deadline)
+      platform::SleepMs(kLockRetryMs);
+  }
+  ~TAppendLock() {
+    if (locked_) platform::UnlockFile(file_);
+  }
+  TAppendLock(const TAppendLock&) = delete;
+  TAppendLock& operator=(const TAppendLock&) = delete;
+
+ private:
+  platform::NativeHandle file_;
+  bool locked_ = false;
+};
+
+// The size of the file once a fragment at its end is cut back; -1 on failure.
+int64_t WithoutFragment(platform::NativeHandle file, int64_t size) {
+  char last = 0;
+  if (size == 0) return 0;
+  if (!platform::ReadAt(file, &last, 1, size - 1)) return -1;
+  if (last == '\n') return size;
+  std::string content(static_cast<size_t>(size), '\0');
+  if (!platform::ReadAt(file, content.data(), content.size(), 0)) return -1;
+  const auto whole = static_cast<int64_t>(WholeRecordsEnd(content));
+  return platform::TruncateFile(file, whole) ? whole : -1;
 }
 
 }  // namespace
@@ -43,16 +74,55 @@ std::string CsvRecord(const std::vector<std::string>& fields) {
   return record + "\r\n";
 }
 
+std::string CsvText(const std::string& text) {
+  if (text.empty() || std::string_view("=+-@\t\r").find(text[0]) == std::string_view::npos)
+    return text;
+  return "'" + text;
+}
+
+size_t WholeRecordsEnd(std::string_view csv) {
+  size_t end = 0;
+  bool quoted = false;
+  for (size_t i = 0; i < csv.size(); ++i) {
+    if (csv[i] == '"') quoted = !quoted;
+    if (csv[i] == '\n' && !quoted) end = i + 1;
+  }
+  return end;
+}
+
 bool AppendCsv(const std::string& path, const std::vector<std::string>& header,
                std::string_view records, std::string& error) {
-  platform::FileHandle file = platform::OpenForAppend(path);
+  platform::OpenRefusal refusal = platform::OpenRefusal::kNone;
+  // Record by record: a fragment at the end is found by reading it, and other
+  // writers may hold the file open meanwhile.
+  const platform::FileHandle file = platform::OpenRegularForAppend(path, refusal, true);
+  if (refusal != platform::OpenRefusal::kNone) {
+    error = path + ": " + platform::RefusalText(refusal);
+    return false;
+  }
   if (!file.Valid()) return Fail(path, error);
-  const int64_t size = platform::FileSize(file.Get());
+  const TAppendLock lock(file.Get());
+  int64_t size = platform::FileSize(file.Get());
+  if (size >= 0) size = WithoutFragment(file.Get(), size);
   if (size < 0) return Fail(path, error);
-  return WriteTo(std::move(file), size == 0, path, header, records, error);
+  // Whoever finds the file empty under the lock writes the header: exactly one does.
+  const std::string head = size == 0 ? std::string(kUtf8Bom) + CsvRecord(header) : std::string();
+  const std::string_view pieces[] = {head, records};
+  uint64_t written = 0;
+  if (platform::WriteAllCounted(file.Get(), pieces, written)) return true;
+  const int reason = platform::LastError();
+  // What landed is no whole record: the next one must not be glued to it.
+  if (written > 0) platform::TruncateFile(file.Get(), size);
+  error = path + ": " + platform::ErrorText(reason);
+  return false;
 }
 
 bool WriteCsv(const std::string& path, const std::vector<std::string>& header,
               std::string_view records, std::string& error) {
-  return WriteTo(platform::OpenForWriting(path), true, path, header, records, error);
+  const platform::FileHandle file = platform::OpenForWriting(path);
+  if (!file.Valid()) return Fail(path, error);
+  const std::string head = std::string(kUtf8Bom) + CsvRecord(header);
+  const std::string_view pieces[] = {head, records};
+  if (!platform::WriteAll(file.Get(), pieces)) return Fail(path, error);
+  return true;
 }

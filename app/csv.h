@@ -10,9 +10,22 @@
 // when it holds a comma, a quote or a line break; ended by CR LF.
 std::string CsvRecord(const std::vector<std::string>& fields);
 
-// Appends records (CsvRecord texts) to the file at path; a file that is new or
-// empty gets the byte-order mark and the header record first. false with the
-// reason in error when it cannot be written.
+// A text cell from outside (a port name, a failure's text): one that a
+// spreadsheet would take for a formula (=, +, -, @, TAB, CR first) gets a
+// leading apostrophe, so it shows as the text it is.
+std::string CsvText(const std::string& text);
+
+// Where the whole records of csv end: just after the last line break that is
+// outside quotes; 0 when there is none.
+size_t WholeRecordsEnd(std::string_view csv);
+
+// Appends records (CsvRecord texts) to the file at path, which several
+// processes may append to at once. Only a regular file is written, and opening
+// it never waits. Under the lock every appender takes: a file that is empty
+// gets the byte-order mark and the header first; a fragment left at its end
+// (a writer killed mid-record) is cut back to the last whole record; a write
+// that lands only in part is taken back. false with the reason in error when
+// the records cannot be written.
 bool AppendCsv(const std::string& path, const std::vector<std::string>& header,
                std::string_view records, std::string& error);
 

@@ -1,7 +1,5 @@
 #include "app/journal.h"
 
-#include <cstdio>
-
 #include "app/csv.h"
 #include "app/value_text.h"
 #include "log/log.h"
@@ -29,7 +27,7 @@ std::vector<std::string> JournalFields(const TJournalEntry& e) {
     return r.Has(row) ? value : std::string();
   };
   return {DateTimeText(e.time),
-          e.port,
+          CsvText(e.port),
           text(kRowSN, SerialNumberText(r.serial_number)),
           text(kRowVer, VersionText(r.version)),
           text(kRowL, DisplacementText(r.l)),
@@ -37,15 +35,18 @@ std::vector<std::string> JournalFields(const TJournalEntry& e) {
           text(kRowOldAddr, AddressText(r.old_address)),
           AddressText(e.new_address),
           r.new_address ? AddressText(*r.new_address) : std::string(),
-          e.result};
+          CsvText(e.result)};
 }
 
-bool WriteJournal(const std::string& path, const TJournalEntry& entry) {
+std::string WriteJournal(const std::string& path, const TJournalEntry& entry) {
   std::string error;
-  if (AppendCsv(path, JournalHeader(), CsvRecord(JournalFields(entry)), error)) return true;
+  if (AppendCsv(path, JournalHeader(), CsvRecord(JournalFields(entry)), error)) return {};
   const std::string text = "Журнал не записан: " + error;
   Log->Write(text, llError);
-  std::fputs((text + "\n").c_str(), stderr);
-  std::fflush(stderr);
-  return false;
+  return text;
+}
+
+std::string JournalWarning(const std::string& failure, bool sensor_configured) {
+  return failure + (sensor_configured ? "\nДатчик настроен, но запись о нём в журнал не добавлена."
+                                      : "\nЗапись о пуске в журнал не добавлена.");
 }

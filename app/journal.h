@@ -30,6 +30,11 @@ const std::vector<std::string>& JournalHeader();
 std::vector<std::string> JournalFields(const TJournalEntry& entry);
 
 // Appends the entry's record, with a header when the file is new. A journal
-// that cannot be written is reported (a log line at llError and stderr) and
-// false returned; it never raises.
-bool WriteJournal(const std::string& path, const TJournalEntry& entry);
+// that cannot be written is logged at llError and its text returned,
+// "Журнал не записан: <path>: <reason>", for the caller to show; empty when
+// the record was written. Never raises.
+std::string WriteJournal(const std::string& path, const TJournalEntry& entry);
+
+// What a window says about such a failure: the text above and what became of
+// the sensor all the same.
+std::string JournalWarning(const std::string& failure, bool sensor_configured);

@@ -1,11 +1,13 @@
 #include "app/port_advice.h"
 
 #include "device/modbus.h"
+#include "log/log_escape.h"
 #include "platform/port_error.h"
 
 std::string PortAdvice(const TModbus& link) {
   if (link.GetOpenError() == 0) return {};
-  const std::string& path = link.GetDevicePath();
+  // The path comes from the settings file or a device's own name.
+  const std::string path = Escaped(link.GetDevicePath());
   switch (platform::PortFailureOf(link.GetOpenError())) {
     case platform::PortFailure::kNotFound:
       return "Устройство " + path +
@@ -18,7 +20,7 @@ std::string PortAdvice(const TModbus& link) {
     case platform::PortFailure::kBusy:
       return "Порт " + path + " занят другой программой. Закройте её и повторите.";
     case platform::PortFailure::kNoUart:
-      return "За " + link.GetPortName() + " стоит " + path +
+      return "За " + Escaped(link.GetPortName()) + " стоит " + path +
              ", но микросхемы UART за ним нет. Выберите порт адаптера (список портов: "
              "krt-n56-cli list-ports) или задайте его в разделе \"Ports\" файла настроек.";
     case platform::PortFailure::kOther:

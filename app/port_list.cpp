@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/value_text.h"
+#include "log/log_escape.h"
 
 namespace {
 
@@ -16,8 +17,10 @@ TPortLine LineOf(const TPortMap& map, std::string name, std::string path, std::s
   return {std::move(name), std::move(path), std::move(entry), state, std::move(info)};
 }
 
+// Names and descriptions come from devices and the settings file: escaped, so
+// none can add a column, a line or a terminal sequence.
 std::string OrDash(const std::string& text) {
-  return text.empty() ? "-" : text;
+  return text.empty() ? "-" : Escaped(text);
 }
 
 // What stands behind the line's path, in words.
@@ -30,11 +33,11 @@ std::string What(const TPortLine& line) {
     case SerialDeviceState::kPresent:
       break;
   }
-  return line.info ? line.info->description : "терминал";
+  return line.info ? Escaped(line.info->description) : "терминал";
 }
 
 std::string Source(const TPortLine& line) {
-  if (!line.entry.empty()) return "строка раздела \"Ports\": " + line.entry;
+  if (!line.entry.empty()) return "строка раздела \"Ports\": " + Escaped(line.entry);
   return line.name.empty() ? "имя COM не назначено" : "по умолчанию";
 }
 
@@ -75,14 +78,14 @@ std::string PortLineText(const TPortLine& line) {
   const platform::SerialPortInfo info = line.info.value_or(platform::SerialPortInfo{});
   const std::string usb = info.usb_vendor.empty() ? "" : info.usb_vendor + ":" + info.usb_product;
   return fmt::format("{}\t{}\t{}\t{}\t{}\t{}\t{}", OrDash(line.name),
-                     line.info ? info.device : line.path, OrDash(info.by_id), OrDash(usb),
+                     OrDash(line.info ? info.device : line.path), OrDash(info.by_id), OrDash(usb),
                      OrDash(info.usb_serial), What(line), Source(line));
 }
 
 std::string PortHint(const TPortLine& line) {
   const std::string device = line.info ? line.info->device : line.path;
-  std::string first = line.name + ": " + device;
+  std::string first = Escaped(line.name) + ": " + Escaped(device);
   if (line.info && !line.info->by_id.empty() && line.info->by_id != device)
-    first += " (" + line.info->by_id + ")";
+    first += " (" + Escaped(line.info->by_id) + ")";
   return first + "\n" + What(line) + "; " + Source(line);
 }

@@ -67,7 +67,8 @@ TLineSummary RunProductionLine(TModbus& link, const TLinePlan& plan, const TLine
     turn.address = static_cast<uint8_t>(next);
     try {
       const TReadings r = RunCommissioning(
-          link, turn.address, [](TRow, const std::string&) {}, plan.journal_path);
+          link, turn.address, [](TRow, const std::string&) {}, plan.journal_path,
+          hooks.journal_failed);
       turn.ok = r.new_address.has_value();
       turn.result = turn.ok ? kJournalOk : kJournalNoAnswer;
     } catch (const Exception& e) {

@@ -33,6 +33,7 @@ struct TLineHooks {
   std::function<void()> waiting;               // looking for the next sensor at address 0
   std::function<void(int32_t serial)> found;   // a sensor answered; its "Пуск" begins
   std::function<void(const TLineTurn&)> done;  // its "Пуск" ended, its record written
+  std::function<void(const std::string&)> journal_failed;  // its record could not be written
 };
 
 // Until plan.to has been given or the link's stop event is signalled: waits

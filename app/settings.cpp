@@ -15,7 +15,7 @@ const char kSetup[] = "Setup";
 std::string SettingsFileNamed(const std::string& name) {
   const std::string dir = platform::ExecutableDir();
   if (platform::FileExists(dir + name) || platform::DirWritable(dir)) return dir + name;
-  const std::string user = platform::UserConfigDir();
+  const std::string user = platform::UserConfigDir(false);
   return user.empty() ? dir + name : user + name;
 }
 
@@ -62,6 +62,9 @@ void SaveWindowSettings(const std::string& path, const TWindowSettings& settings
     Log->Write("Настройки не сохранены, файл не читается: " + path, llError);
     return;
   }
+  // The user's settings folder is made only now that something goes into it.
+  const std::string user = platform::UserConfigDir(false);
+  if (!user.empty() && path.starts_with(user)) platform::UserConfigDir(true);
   ini.WriteInteger(kSetup, "ComPort", settings.port);
   ini.WriteInteger(kSetup, "Addr", settings.address);
   ini.WriteBool(kSetup, "UseAddr", settings.use_address);

@@ -11,7 +11,7 @@
 // The running program's own file: its name with the extension ".ini", so a
 // window copied as "sensor" keeps its settings in "sensor.ini". Beside the
 // executable when the file is there or that folder can be written, else in
-// the user's settings folder (platform::UserConfigDir()).
+// the user's settings folder (platform::UserConfigDir).
 std::string SettingsPath();
 
 // The window's file as installed, "krt-n56-setup.ini", found the same way:

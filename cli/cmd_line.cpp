@@ -10,6 +10,7 @@
 #include "app/value_text.h"
 #include "cli/commands.h"
 #include "cli/output.h"
+#include "device/modbus.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -39,11 +40,14 @@ int RunLineCommand(TModbus& modbus, const CliArgs& args) {
   plan.to = args.value2.value_or(247);
   plan.journal_path = JournalPath();
   TLineHooks hooks;
+  hooks.journal_failed = PrintProblem;
   hooks.waiting = [] { Prompt("Подключите датчик (ожидание ответа по адресу 0)...\n"); };
-  hooks.done = [](const TLineTurn& turn) {
+  hooks.done = [&modbus](const TLineTurn& turn) {
     const std::string serial =
         turn.serial_number ? SerialNumberText(*turn.serial_number) : std::string("?");
-    PrintLine(fmt::format("{} → {}: {}", serial, turn.address, turn.result));
+    // Nobody reads the results any more: the line ends rather than configure unseen.
+    if (!PrintLine(fmt::format("{} → {}: {}", serial, turn.address, turn.result)))
+      modbus.RequestStop();
     Bell();
     Prompt("Отключите датчик\n");
   };

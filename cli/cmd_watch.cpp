@@ -2,8 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <cstdio>
-
 #include "app/value_text.h"
 #include "app/watch.h"
 #include "cli/commands.h"
@@ -16,12 +14,13 @@ int RunWatchCommand(TModbus& modbus, const CliArgs& args) {
   RunWatch(modbus, {args.interval_ms, args.count}, [&](const TWatchSample& s) {
     const std::string time = IsoTimeText(s.time);
     if (s.ok) {
-      PrintLine(time + "\t" + DisplacementText(s.l) + "\t" + TemperatureText(s.t));
+      // Nobody reads the readings any more: the port is let go at once.
+      if (!PrintLine(time + "\t" + DisplacementText(s.l) + "\t" + TemperatureText(s.t)))
+        modbus.RequestStop();
       return;
     }
     failed = true;
-    std::fflush(stdout);
-    std::fputs((time + "\t" + s.failure + "\n").c_str(), stderr);
+    PrintProblem(time + "\t" + s.failure);
   });
   return failed ? kExitFailed : kExitDone;
 }

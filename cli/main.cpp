@@ -81,7 +81,7 @@ int Execute(TModbus& modbus, const CliArgs& args) {
         [](TRow row, const std::string& text) {
           PrintLine(std::string(RowCaption(row)) + "\t" + text);
         },
-        JournalPath());
+        JournalPath(), PrintProblem);
     if (readings.new_address) return kExitDone;
     std::fflush(stdout);
     std::fprintf(stderr, "Датчик не ответил по новому адресу %u\n", unsigned{args.value});

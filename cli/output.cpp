@@ -18,9 +18,16 @@ void NoteOutputFailure() {
 
 }  // namespace
 
-void PrintLine(const std::string& text) {
-  if (std::fputs((text + "\n").c_str(), stdout) == EOF || std::fflush(stdout) != 0)
-    NoteOutputFailure();
+bool PrintLine(const std::string& text) {
+  if (std::fputs((text + "\n").c_str(), stdout) != EOF && std::fflush(stdout) == 0) return true;
+  NoteOutputFailure();
+  return false;
+}
+
+void PrintProblem(const std::string& text) {
+  std::fflush(stdout);
+  std::fputs((text + "\n").c_str(), stderr);
+  std::fflush(stderr);
 }
 
 bool OutputDelivered() {

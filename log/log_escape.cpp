@@ -71,3 +71,9 @@ void AppendEscaped(std::string& out, std::string_view text) {
   }
   out.append(text.data() + clean, text.size() - clean);
 }
+
+std::string Escaped(std::string_view text) {
+  std::string out;
+  AppendEscaped(out, text);
+  return out;
+}

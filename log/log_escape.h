@@ -10,3 +10,6 @@
 // character (C0, DEL, C1) and every byte of an invalid UTF-8 sequence as \xNN.
 // Valid UTF-8 and the backslash itself pass unchanged.
 void AppendEscaped(std::string& out, std::string_view text);
+
+// The same, as a text of its own: for strings from outside shown anywhere.
+std::string Escaped(std::string_view text);

@@ -50,12 +50,13 @@ void TLogThread::Stop() {
 void TLogThread::OpenFile() {
   if (!Owner) return;
   const std::string& path = Owner->GetFileName();
-  bool not_regular = false;
+  platform::OpenRefusal refusal = platform::OpenRefusal::kNone;
   // Never a FIFO or a device: opening one could wait for ever, writing one could too.
-  FileHandle = platform::OpenRegularForAppend(path, not_regular);
+  FileHandle = platform::OpenRegularForAppend(path, refusal);
   if (FileHandle.Valid()) return;
-  const std::string reason =
-      not_regular ? "Не является обычным файлом" : platform::ErrorText(platform::LastError());
+  const std::string reason = refusal != platform::OpenRefusal::kNone
+                                 ? platform::RefusalText(refusal)
+                                 : platform::ErrorText(platform::LastError());
   throw Exception(reason + " (файл: " + path + ")");
 }
 
@@ -174,11 +175,11 @@ void WriteFatalLog(const std::string& log_file, const std::string& message) {
     // Beside the log; where that folder is gone, beside the executable. Never a
     // FIFO or a device: opening one must not hold the writer up.
     for (const std::string& folder : {dir, platform::ExecutableDir()}) {
-      bool not_regular = false;
+      platform::OpenRefusal refusal = platform::OpenRefusal::kNone;
       const platform::FileHandle file =
-          platform::OpenRegularForAppend(folder + "fatal.log", not_regular);
+          platform::OpenRegularForAppend(folder + "fatal.log", refusal);
       if (file.Valid() && platform::WriteAll(file.Get(), piece)) break;
-      if (not_regular) break;
+      if (refusal != platform::OpenRefusal::kNone) break;
     }
   } catch (...) {
   }

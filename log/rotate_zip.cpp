@@ -6,6 +6,7 @@
 
 #include "log/zip_file_sink.h"
 #include "platform/file.h"
+#include "platform/shared_file.h"
 
 namespace {
 
@@ -37,7 +38,8 @@ class TempFile {
 
 bool WriteArchive(const std::string& source_path, const std::string& entry_name,
                   const std::string& path) {
-  const platform::FileHandle out = platform::OpenForWriting(path);
+  // A new file, not one a link placed in the folder points at, as private as the log.
+  const platform::FileHandle out = platform::CreateNewFileLike(path, source_path);
   if (!out.Valid()) return false;
   zip_error_t error;
   zip_error_init(&error);

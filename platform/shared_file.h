@@ -13,11 +13,37 @@
 
 namespace platform {
 
+// Why OpenRegularForAppend gave no handle, besides an ordinary failure.
+enum class OpenRefusal {
+  kNone,        // opened, or failed with LastError() set
+  kNotRegular,  // a FIFO, a device, a directory
+  // A symbolic link in a folder that others may write: whoever placed it could
+  // aim it at a file of this user. Where only the user writes, links are followed.
+  kLinkInOpenFolder,
+};
+// The reason in words, for a failure text; empty for kNone.
+const char* RefusalText(OpenRefusal refusal);
+
 // Opens path for appending, creating it when missing; never waits for a
-// reader, a device or a line. Anything but a regular file (a FIFO, a device, a
-// directory) is refused: invalid handle with not_regular true. Other failures:
-// invalid handle, not_regular false, LastError() set.
-FileHandle OpenRegularForAppend(const std::string& path, bool& not_regular);
+// reader, a device or a line. Anything but a regular file is refused: invalid
+// handle with the refusal set. Other failures: invalid handle, kNone,
+// LastError() set. by_record: a file that writers open for one record each
+// and append to under TryLockFile (the journal): the handle may also be read
+// (ReadAt), and other writers may open the file meanwhile.
+FileHandle OpenRegularForAppend(const std::string& path, OpenRefusal& refusal,
+                                bool by_record = false);
+
+// True when someone besides the user (and the administrator) may create or
+// replace names in the folder that holds path. Never on Windows, where a
+// user's folders are the user's own and links need a privilege.
+bool FolderOpenToOthers(const std::string& path);
+
+// Creates path as a new file, never through a link and never over a file
+// that exists, with the permissions of the file at model.
+FileHandle CreateNewFileLike(const std::string& path, const std::string& model);
+
+// Reads exactly size bytes at offset; false at a failure or the end of the file.
+bool ReadAt(NativeHandle file, void* data, size_t size, int64_t offset);
 
 // Like WriteAll; written tells how many bytes landed, also when it fails.
 bool WriteAllCounted(NativeHandle file, std::span<const std::string_view> pieces,

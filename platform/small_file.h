@@ -20,10 +20,10 @@ enum class ReadResult {
 ReadResult ReadSmallFile(const std::string& path, size_t max_size, std::string& out);
 
 // Makes content the file at path. A link is followed, and its target is
-// replaced, so the link stays one. The new content goes to a fresh file beside
-// the target first and then takes its place in one step, keeping the target's
-// permissions and, where the system lets it, its owner. False with LastError()
-// set; then the file is as it was.
+// replaced, so the link stays one; in a folder others may write
+// (FolderOpenToOthers) the link itself is replaced instead. The new content goes to a fresh file
+// beside the target first and then takes its place in one step, keeping the target's permissions
+// and, where the system lets it, its owner. False with LastError() set; then the file is as it was.
 bool ReplaceSmallFile(const std::string& path, std::string_view content);
 
 }  // namespace platform

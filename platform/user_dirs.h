@@ -10,13 +10,15 @@ namespace platform {
 // so the answer holds for this user whatever the permission bits say.
 bool DirWritable(const std::string& dir);
 
-// The user's folders of the program, with a trailing separator, created when
-// missing; empty when there is none. Linux: $XDG_STATE_HOME/krt-n56/ (default
+// The user's folders of the program, with a trailing separator; empty when
+// there is none. Linux: $XDG_STATE_HOME/krt-n56/ (default
 // ~/.local/state/krt-n56/) for the log, its archives and fatal.log, and
 // $XDG_CONFIG_HOME/krt-n56/ (default ~/.config/krt-n56/) for the settings;
-// Windows: %LOCALAPPDATA%\krt-n56\ for both.
+// Windows: %LOCALAPPDATA%\krt-n56\ for both. The state folder is created
+// when missing; the settings folder only when create is set, so a program
+// that only reads settings leaves no folder behind.
 std::string UserStateDir();
-std::string UserConfigDir();
+std::string UserConfigDir(bool create);
 
 // The folder of the log, its archives and fatal.log: the executable's when it
 // can be written, else UserStateDir() when that can; empty when neither can.

@@ -6,8 +6,11 @@
 #                                          that goes away: a clean end, log whole
 #   two and four processes rotating one log - no line lost, archives contiguous
 #   a disk filling up (a small tmpfs, as root) - no torn line, nothing hangs
+#   several processes configuring sensors into one journal, kill -9 at random
+#   points and the disk filling up under it - every record whole, none lost
 # and prints one line of counts:
-#   soak: runs=… lines_expected=… lines_lost=0 torn=0 hung=0
+#   soak: runs=… lines_expected=… lines_lost=0 torn=0 hung=0 … journal_records_expected=…
+#   journal_records_lost=0 journal_torn=0
 # Usage: scripts/soak.sh [--short] [build dir]; --short takes about a minute,
 # the long run five times that (SOAK_SCALE=n: n/2 times the short one).
 set -uo pipefail
@@ -270,12 +273,107 @@ phase_disk() {
   umount "$d" && mnt=""
 }
 
+# --- several processes configuring sensors into one journal: kill -9 at random
+# points, the disk filling up under it (a small tmpfs as root, else a file size
+# limit), room again. A run that ended by itself without "Журнал не записан"
+# owes its record; a record is whole when it has the journal's ten fields.
+phase_journal() {
+  local procs=3 per=$((2 * scale)) d=$work/journal p w pids=() devs=() size limit=""
+  mkdir -p "$d"
+  if [ "$(id -u)" = 0 ]; then
+    size=$(($(stat -c %s "$bin/krt-n56-cli") + 96 * 1024))
+    mount -t tmpfs -o size=$((size / 4096 * 4096 + 4096)) tmpfs "$d" 2>/dev/null && mnt=$d
+  fi
+  cp "$bin/krt-n56-cli" "$d/"
+  for p in $(seq "$procs"); do
+    start_sim "journal$p" --addr 1 --restart-ms 50
+    devs+=("$sim_dev")
+  done
+  # wave name: every process runs $per "Пуск"s, one in three killed at random.
+  wave() {
+    pids=()
+    for p in $(seq "$procs"); do
+      (
+        local i pid owed=0 refused=0 err
+        err=$work/journal-err$p
+        for i in $(seq "$per"); do
+          [ -n "$limit" ] && ulimit -f "$limit"
+          "$d/krt-n56-cli" --port "${devs[$((p - 1))]}" start $((i % 200 + 2)) >/dev/null 2>"$err" &
+          pid=$!
+          if [ $((RANDOM % 3)) = 0 ]; then
+            sleep "0.$((RANDOM % 40))"
+            kill -9 "$pid" 2>/dev/null
+          fi
+          wait "$pid" 2>/dev/null
+          status=$?
+          # Ended by itself (a failed "Пуск" is recorded too) and the record not refused.
+          if grep -q 'Журнал не записан' "$err"; then
+            refused=$((refused + 1))
+          elif [ "$status" -le 3 ]; then
+            owed=$((owed + 1))
+          fi
+        done
+        echo "$owed" >>"$work/journal-owed$p"
+        echo "$refused" >>"$work/journal-refused"
+      ) &
+      pids+=($!)
+    done
+    for p in "${pids[@]}"; do wait_guarded "$p"; done
+  }
+  wave room
+  if [ -n "$mnt" ]; then
+    # Whole records of a port of no run, until the journal's last page has less
+    # room than a record: the next one lands in part.
+    "$py" - "$d/krt-n56-journal.csv" <<'PY'
+import os, sys
+with open(sys.argv[1], 'ab') as f:
+    while 4096 - f.tell() % 4096 > 60:
+        f.write(b'2026-01-01 00:00:00,soak-filler,,,,,,1,,ok\r\n')
+PY
+    cat /dev/zero >"$d/filler" 2>/dev/null
+  else
+    limit=$(($(stat -c %s "$d/krt-n56-journal.csv" 2>/dev/null || echo 0) / 512 + 1))
+  fi
+  wave full
+  rm -f "$d/filler"
+  limit=""
+  wave "room again"
+  local report
+  report=$("$py" - "$d/krt-n56-journal.csv" "$work" "$procs" "${devs[@]}" <<'PY'
+import csv, io, sys
+path, work, procs, devs = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4:]
+data = open(path, 'rb').read() if __import__('os').path.exists(path) else b''
+torn = 0
+if not data.startswith(b'\xef\xbb\xbf') or data.count(b'\xef\xbb\xbf') != 1:
+    torn += 1
+if data and not data.endswith(b'\r\n'):
+    torn += 1
+rows = list(csv.reader(io.StringIO(data[3:].decode('utf-8', 'replace'), newline='')))
+header, records = (rows[0], rows[1:]) if rows else ([], [])
+torn += sum(1 for r in records if len(r) != 10 or r == header)
+owed = [sum(int(x) for x in open(f"{work}/journal-owed{p}").read().split()) for p in range(1, procs + 1)]
+got = [sum(1 for r in records if len(r) == 10 and r[1] == dev) for dev in devs]
+lost = sum(max(0, o - g) for o, g in zip(owed, got))
+print(sum(owed), lost, torn, len(records))
+PY
+)
+  read -r jexpected jlost jtorn jrecords <<<"$report"
+  runs=$((runs + 3 * procs * per))
+  echo "soak: journal: $((3 * procs * per)) runs by $procs processes, $jrecords records," \
+    "$jexpected owed, $(awk '{n += $1} END {print n + 0}' "$work/journal-refused") refused on a full disk"
+  if [ -n "$mnt" ]; then umount "$d" && mnt=""; fi
+}
+
 start=$SECONDS
+jexpected=0 jlost=0 jtorn=0
 phase_kill
 phase_signals
 phase_rotate 2
 phase_rotate 4
 phase_disk
+phase_journal
 echo "soak: runs=$runs lines_expected=$expected lines_lost=$lost torn=$torn hung=$hung" \
-  "port_left_claimed=$stuck ($((SECONDS - start)) s)"
-[ "$lost" -eq 0 ] && [ "$torn" -eq 0 ] && [ "$hung" -eq 0 ] && [ "$stuck" -eq 0 ]
+  "port_left_claimed=$stuck journal_records_expected=$jexpected journal_records_lost=$jlost" \
+  "journal_torn=$jtorn ($((SECONDS - start)) s)"
+[ "$lost" -eq 0 ] && [ "$torn" -eq 0 ] && [ "$hung" -eq 0 ] && [ "$stuck" -eq 0 ] &&
+  [ "$jlost" -eq 0 ] && [ "$jtorn" -eq 0 ]

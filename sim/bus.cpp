@@ -70,6 +70,7 @@ void Bus::Settle(Clock::time_point now) {
 
 std::optional<Answer> Bus::Respond(Sensor& s, const Frame& frame, Clock::time_point now) {
   ++s.counters.frames;
+  if (s.requests.size() == kHeardFrames) s.requests.pop_front();
   s.requests.push_back(frame);
   if (frame[0] != s.active && frame[0] != 0) return std::nullopt;
   ++s.counters.requests;

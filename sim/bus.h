@@ -5,7 +5,9 @@
 // No I/O and no locking: the caller owns both.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -45,6 +47,10 @@ struct Answer {
   std::vector<uint64_t> senders;  // Bus ids, for CountReply
 };
 
+// Frames each sensor keeps of those it heard, the latest: enough for any test
+// to look back on, and a demo left running for days stays the size it was.
+inline constexpr size_t kHeardFrames = 256;
+
 class Bus {
  public:
   struct Sensor {
@@ -58,7 +64,7 @@ class Bus {
     int ignore_left = 0;
     int answers_after_move = 0;
     Counters counters;
-    std::vector<Frame> requests;
+    std::deque<Frame> requests;  // the latest kHeardFrames
   };
 
   // Plugs a sensor in; it answers at config.address at once. Returns its id.

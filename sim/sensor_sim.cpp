@@ -249,7 +249,9 @@ Counters SensorSim::GetCounters() const {
   return impl_->OnFirst([](Bus::Sensor& s) { return s.counters; }, Counters{});
 }
 std::vector<std::vector<uint8_t>> SensorSim::Requests() const {
-  return impl_->OnFirst([](Bus::Sensor& s) { return s.requests; }, std::vector<Frame>{});
+  return impl_->OnFirst(
+      [](Bus::Sensor& s) { return std::vector<Frame>(s.requests.begin(), s.requests.end()); },
+      std::vector<Frame>{});
 }
 void SensorSim::ClearRequests() {
   impl_->OnFirst([](Bus::Sensor& s) { s.requests.clear(); });

@@ -66,7 +66,8 @@ class SensorSim {
   // True from the restart command until the sensor is back.
   bool Restarting() const;
   Counters GetCounters() const;
-  // Every frame with a valid CRC it has seen, addressed to it or not.
+  // The frames with a valid CRC it has seen, addressed to it or not: the
+  // latest kHeardFrames.
   std::vector<std::vector<uint8_t>> Requests() const;
   void ClearRequests();
 

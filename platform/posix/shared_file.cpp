@@ -1,6 +1,7 @@
 #include "platform/shared_file.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,26 +14,92 @@ namespace platform {
 
 using posix::Fd;
 
-FileHandle OpenRegularForAppend(const std::string& path, bool& not_regular) {
-  not_regular = false;
+namespace {
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The user's own group of one (umask 002 systems give every folder group
+// write): writing for it is writing for nobody else.
+bool PrivateGroup(gid_t gid) {
+  if (gid != getegid()) return false;
+  group entry{};
+  group* found = nullptr;
+  char buffer[4096];
+  // Reentrant: the log's writer and the journal may ask at once.
+  if (getgrgid_r(gid, &entry, buffer, sizeof buffer, &found) != 0 || !found) return false;
+  return !found->gr_mem || !found->gr_mem[0];
+}
+
+}  // namespace
+
+bool FolderOpenToOthers(const std::string& path) {
+  struct stat st {};
+  if (stat(FolderOf(path).c_str(), &st) != 0) return false;
+  // The administrator may write anywhere anyway; a folder of theirs shares nothing.
+  const bool foreign_owner = st.st_uid != geteuid() && st.st_uid != 0;
+  const bool group_writes = (st.st_mode & S_IWGRP) != 0 && !PrivateGroup(st.st_gid);
+  return foreign_owner || group_writes || (st.st_mode & S_IWOTH) != 0;
+}
+
+FileHandle OpenRegularForAppend(const std::string& path, OpenRefusal& refusal, bool by_record) {
+  refusal = OpenRefusal::kNone;
+  const bool no_links = FolderOpenToOthers(path);
   // O_NONBLOCK: a FIFO without a reader fails at once instead of waiting for one.
-  FileHandle file(
-      open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644));
+  const int flags = (by_record ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY |
+                    O_NONBLOCK | (no_links ? O_NOFOLLOW : 0);
+  FileHandle file(open(path.c_str(), flags, 0644));
   struct stat st {};
   if (!file.Valid()) {
     const int error = errno;
-    not_regular = stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+    if (lstat(path.c_str(), &st) == 0) {
+      if (no_links && S_ISLNK(st.st_mode))
+        refusal = OpenRefusal::kLinkInOpenFolder;
+      else if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        refusal = OpenRefusal::kNotRegular;
+    }
     errno = error;
     return file;
   }
   if (fstat(Fd(file.Get()), &st) != 0) return {};
   if (!S_ISREG(st.st_mode)) {
-    not_regular = true;
+    refusal = OpenRefusal::kNotRegular;
     return {};
   }
-  const int flags = fcntl(Fd(file.Get()), F_GETFL);
-  if (flags != -1) fcntl(Fd(file.Get()), F_SETFL, flags & ~O_NONBLOCK);
+  const int now = fcntl(Fd(file.Get()), F_GETFL);
+  if (now != -1) fcntl(Fd(file.Get()), F_SETFL, now & ~O_NONBLOCK);
   return file;
+}
+
+FileHandle CreateNewFileLike(const std::string& path, const std::string& model) {
+  struct stat st {};
+  const bool have_model = stat(model.c_str(), &st) == 0;
+  FileHandle file(
+      open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600));
+  // Set after creation: the umask must not widen or narrow what the model has.
+  if (file.Valid() && have_model && fchmod(Fd(file.Get()), st.st_mode & 0777) != 0) {
+    const int error = errno;
+    unlink(path.c_str());
+    errno = error;
+    return {};
+  }
+  return file;
+}
+
+bool ReadAt(NativeHandle file, void* data, size_t size, int64_t offset) {
+  char* p = static_cast<char*>(data);
+  while (size > 0) {
+    const ssize_t n = pread(Fd(file), p, size, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<size_t>(n);
+    offset += n;
+  }
+  return true;
 }
 
 bool TruncateFile(NativeHandle file, int64_t size) {

@@ -10,6 +10,7 @@
 
 #include "platform/file.h"
 #include "platform/posix/fd.h"
+#include "platform/shared_file.h"
 
 namespace platform {
 
@@ -64,9 +65,12 @@ ReadResult ReadSmallFile(const std::string& path, size_t max_size, std::string& 
 }
 
 bool ReplaceSmallFile(const std::string& path, std::string_view content) {
-  const std::string target = FinalTarget(path);
+  // A link in a folder others write may aim anywhere: there the link itself is replaced.
+  const bool open_folder = FolderOpenToOthers(path);
+  const std::string target = open_folder ? path : FinalTarget(path);
   struct stat found {};
-  const bool exists = stat(target.c_str(), &found) == 0;
+  const bool exists = (open_folder ? lstat(target.c_str(), &found) == 0 && S_ISREG(found.st_mode)
+                                   : stat(target.c_str(), &found) == 0);
   // A name of this process beside the target, so the rename stays on its file
   // system; the umask gives a new file its usual permissions.
   const std::string temp = target + "." + std::to_string(getpid()) + ".tmp";

@@ -22,8 +22,9 @@ bool MakeDirs(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// $variable/krt-n56/ when it is an absolute path, else $HOME/fallback/krt-n56/.
-std::string UserDir(const char* variable, const char* fallback) {
+// $variable/krt-n56/ when it is an absolute path, else $HOME/fallback/krt-n56/;
+// made when create is set.
+std::string UserDir(const char* variable, const char* fallback, bool create) {
   std::string base;
   if (const char* value = std::getenv(variable); value && value[0] == '/') {
     base = value;
@@ -33,6 +34,7 @@ std::string UserDir(const char* variable, const char* fallback) {
     return {};
   }
   const std::string dir = base + "/" + kProgramDir + "/";
+  if (!create) return dir;
   return MakeDirs(dir) ? dir : std::string();
 }
 
@@ -48,11 +50,11 @@ bool DirWritable(const std::string& dir) {
 }
 
 std::string UserStateDir() {
-  return UserDir("XDG_STATE_HOME", ".local/state");
+  return UserDir("XDG_STATE_HOME", ".local/state", true);
 }
 
-std::string UserConfigDir() {
-  return UserDir("XDG_CONFIG_HOME", ".config");
+std::string UserConfigDir(bool create) {
+  return UserDir("XDG_CONFIG_HOME", ".config", create);
 }
 
 }  // namespace platform

@@ -36,27 +36,56 @@ OVERLAPPED LockRange() {
 
 }  // namespace
 
-FileHandle OpenRegularForAppend(const std::string& path, bool& not_regular) {
-  not_regular = false;
+bool FolderOpenToOthers(const std::string&) {
+  return false;
+}
+
+FileHandle OpenRegularForAppend(const std::string& path, OpenRefusal& refusal, bool by_record) {
+  refusal = OpenRefusal::kNone;
   const std::wstring wide = Wide(path);
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    not_regular = true;
+    refusal = OpenRefusal::kNotRegular;
     return {};
   }
-  // Others may read the log while it is written, but neither write nor delete it.
-  FileHandle file(reinterpret_cast<NativeHandle>(CreateFileW(wide.c_str(), GENERIC_WRITE,
-                                                             FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                                                             FILE_ATTRIBUTE_NORMAL, nullptr)));
+  // Others may read the log while it is written, but neither write nor delete
+  // it; a file written record by record is shared with its other writers.
+  const DWORD access = GENERIC_WRITE | (by_record ? GENERIC_READ : 0);
+  const DWORD share = FILE_SHARE_READ | (by_record ? FILE_SHARE_WRITE : 0);
+  FileHandle file(reinterpret_cast<NativeHandle>(CreateFileW(
+      wide.c_str(), access, share, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)));
   if (Win(file.Get()) == INVALID_HANDLE_VALUE) return FileHandle();
   // A pipe, a serial port or a console ("NUL", "COM1", "\\.\pipe\...") is no log.
   if (GetFileType(Win(file.Get())) != FILE_TYPE_DISK) {
-    not_regular = true;
+    refusal = OpenRefusal::kNotRegular;
     return {};
   }
   LARGE_INTEGER zero{};
   SetFilePointerEx(Win(file.Get()), zero, nullptr, FILE_END);
   return file;
+}
+
+FileHandle CreateNewFileLike(const std::string& path, const std::string&) {
+  // A new file takes the permissions its folder hands down, as the log did.
+  return FileHandle(reinterpret_cast<NativeHandle>(
+      CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)));
+}
+
+bool ReadAt(NativeHandle file, void* data, size_t size, int64_t offset) {
+  char* p = static_cast<char*>(data);
+  while (size > 0) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(offset) >> 32);
+    const DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+    DWORD done = 0;
+    if (!ReadFile(Win(file), p, chunk, &done, &at) || done == 0) return false;
+    p += done;
+    size -= done;
+    offset += done;
+  }
+  return true;
 }
 
 bool WriteAllCounted(NativeHandle file, std::span<const std::string_view> pieces,

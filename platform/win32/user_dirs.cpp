@@ -11,14 +11,15 @@ namespace platform {
 
 namespace {
 
-// %LOCALAPPDATA%\krt-n56\, created when missing.
-std::string LocalAppDataDir() {
+// %LOCALAPPDATA%\krt-n56\, created when missing and create is set.
+std::string LocalAppDataDir(bool create) {
   PWSTR path = nullptr;
   if (FAILED(SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_CREATE, nullptr, &path)))
     return {};
   std::wstring dir = std::wstring(path) + L"\\krt-n56";
   CoTaskMemFree(path);
-  if (!CreateDirectoryW(dir.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return {};
+  if (create && !CreateDirectoryW(dir.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+    return {};
   return win32::Utf8(dir) + "\\";
 }
 
@@ -35,11 +36,11 @@ bool DirWritable(const std::string& dir) {
 }
 
 std::string UserStateDir() {
-  return LocalAppDataDir();
+  return LocalAppDataDir(true);
 }
 
-std::string UserConfigDir() {
-  return LocalAppDataDir();
+std::string UserConfigDir(bool create) {
+  return LocalAppDataDir(create);
 }
 
 }  // namespace platform

@@ -79,9 +79,9 @@ TEST_F(JournalTest, RecordsWhatWasReadAndItsResult) {
   partly.readings.l = 3.0;
   partly.readings.t = 20.5;
   partly.readings.read_rows = 0x03;  // L and T, then the failure
-  ASSERT_TRUE(WriteJournal(path, ok));
-  ASSERT_TRUE(WriteJournal(path, partly));
-  ASSERT_TRUE(WriteJournal(path, Entry(kJournalNoAnswer)));
+  ASSERT_EQ(WriteJournal(path, ok), "");
+  ASSERT_EQ(WriteJournal(path, partly), "");
+  ASSERT_EQ(WriteJournal(path, Entry(kJournalNoAnswer)), "");
   EXPECT_EQ(ReadFile(path),
             std::string(kHeader) +
                 "2026-12-17 09:05:03,COM3,-2,10.5,12.500,21.0,7,5,5,ok\r\n"
@@ -92,10 +92,11 @@ TEST_F(JournalTest, RecordsWhatWasReadAndItsResult) {
 TEST_F(JournalTest, AJournalThatCannotBeWrittenIsReportedOnly) {
   LogCapture log("journal");
   const std::string bad = platform::ExecutableDir() + "no-such-folder/krt-n56-journal.csv";
-  EXPECT_FALSE(WriteJournal(bad, Entry(kJournalOk)));
+  const std::string failure = WriteJournal(bad, Entry(kJournalOk));
+  EXPECT_TRUE(failure.starts_with("Журнал не записан: " + bad + ": ")) << failure;
   const auto lines = log.Lines();
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_TRUE(lines[0].starts_with("[E] Журнал не записан: " + bad + ": ")) << lines[0];
+  EXPECT_EQ(lines[0], "[E] " + failure);
 }
 
 TEST_F(JournalTest, LivesBesideTheLog) {
@@ -138,8 +139,9 @@ class CommissioningTest : public JournalTest {
 
 TEST_F(CommissioningTest, EveryStartLeavesOneRecord) {
   const auto none = [](TRow, const std::string&) {};
+  const auto unexpected = [](const std::string& text) { ADD_FAILURE() << text; };
   // Answered at the new address.
-  EXPECT_EQ(FailureOf([&] { RunCommissioning(*link, 5, none, path); }), kNoFailure);
+  EXPECT_EQ(FailureOf([&] { RunCommissioning(*link, 5, none, path, unexpected); }), kNoFailure);
   // Silent after the displacement.
   EXPECT_EQ(FailureOf([&] {
               RunCommissioning(
@@ -147,12 +149,12 @@ TEST_F(CommissioningTest, EveryStartLeavesOneRecord) {
                   [&](TRow row, const std::string&) {
                     if (row == kRowL) sensor->IgnoreNext(1);
                   },
-                  path);
+                  path, unexpected);
             }),
             "Таймаут чтения");
   // Never back from its restart.
   sensor->SetRestartMs(600000);
-  EXPECT_EQ(FailureOf([&] { RunCommissioning(*link, 6, none, path); }), kNoFailure);
+  EXPECT_EQ(FailureOf([&] { RunCommissioning(*link, 6, none, path, unexpected); }), kNoFailure);
   const auto records = Records();
   ASSERT_EQ(records.size(), 3u);
   auto tail = [](std::vector<std::string> fields) {
@@ -164,6 +166,19 @@ TEST_F(CommissioningTest, EveryStartLeavesOneRecord) {
   EXPECT_EQ(tail(records[1]), (F{"COM2", "", "", "12.500", "", "", "6", "", "Таймаут чтения"}));
   EXPECT_EQ(tail(records[2]),
             (F{"COM2", "4242", "1.2", "12.500", "21.0", "5", "6", "", "no answer at new address"}));
+}
+
+TEST_F(CommissioningTest, AJournalThatFailsIsHandedToTheCallerOnce) {
+  fs::create_directory(path);  // no file can be written there
+  std::vector<std::string> failures;
+  const auto note = [&](const std::string& text) { failures.push_back(text); };
+  const auto none = [](TRow, const std::string&) {};
+  EXPECT_EQ(FailureOf([&] { RunCommissioning(*link, 5, none, path, note); }), kNoFailure);
+  sensor->IgnoreNext(100);
+  EXPECT_EQ(FailureOf([&] { RunCommissioning(*link, 6, none, path, note); }), "Таймаут чтения");
+  fs::remove(path);
+  ASSERT_EQ(failures.size(), 2u) << "one for the sensor configured, one for the failed start";
+  EXPECT_EQ(failures[0], "Журнал не записан: " + path + ": Не является обычным файлом");
 }
 
 }  // namespace

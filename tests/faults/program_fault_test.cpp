@@ -32,6 +32,7 @@
 #include "platform/os_error.h"
 #include "sim/sensor_sim.h"
 #include "tests/support/child_process.h"
+#include "tests/support/fake_serial_tree.h"
 
 namespace {
 
@@ -312,6 +313,121 @@ TEST_F(ProgramFaults, AHugeOrStrangeSettingsFileIsSetAsideAtOnce) {
     EXPECT_EQ(r.err, "krt-n56-cli: " + std::string(c.problem) +
                          ", взяты значения по умолчанию: " + ini.string() + "\n");
   }
+}
+
+TEST_F(ProgramFaults, AJournalThatIsNoRegularFileIsRefusedAndTheSensorConfiguredAtOnce) {
+  const fs::path journal = dir_ / "krt-n56-journal.csv";
+  struct Case {
+    const char* name;
+    void (*make)(const fs::path&);
+  };
+  const Case cases[] = {
+      // Opening a FIFO for writing waits for a reader that never comes.
+      {"a FIFO", [](const fs::path& p) { mkfifo(p.c_str(), 0600); }},
+      {"a link to /dev/null", [](const fs::path& p) { fs::create_symlink("/dev/null", p); }},
+      {"a directory", [](const fs::path& p) { fs::create_directory(p); }},
+  };
+  int address = 7;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(journal);
+    c.make(journal);
+    const auto begun = std::chrono::steady_clock::now();
+    const ChildResult r = RunChild(CliOnSensor({"start", std::to_string(address)}), 20000);
+    EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(10));
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(sensor_.Address(), address);
+    const std::string refusal =
+        "Журнал не записан: " + journal.string() + ": Не является обычным файлом";
+    EXPECT_EQ(r.err, refusal + "\n");
+    EXPECT_NE(CliLog().find("[E] " + refusal + "\r\n"), std::string::npos);
+    ++address;
+  }
+  fs::remove(journal);
+}
+
+TEST_F(ProgramFaults, WatchAndLineEndAtTheFirstOutputNobodyReads) {
+  // As "watch | head -2" after head has gone: every write fails from the first.
+  const auto begun = std::chrono::steady_clock::now();
+  ChildResult r =
+      RunChild(CliOnSensor({"--addr", "5", "watch"}), 20000, ChildProcess::Output::kNobodyReads);
+  EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(5));
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "Вывод не записан: " + platform::ErrorText(EPIPE) + "\n");
+  ExpectLogComplete(CliLog());
+  EXPECT_LT(sensor_.GetCounters().requests, 20u) << "it went on polling";
+
+  // The line after its first sensor: nobody sees the result, no second one is configured.
+  fs::remove(dir_ / "krt-n56-cli.log");
+  sim::SensorSim line{[] {
+    sim::SensorConfig c;
+    c.address = 0;
+    c.restart_ms = 50;
+    return c;
+  }()};
+  line.Start();
+  r = RunChild(Cli({"--port", line.DevicePath(), "line", "10", "12"}), 30000,
+               ChildProcess::Output::kNobodyReads);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  ExpectLogComplete(CliLog());
+}
+
+TEST_F(ProgramFaults, DeviceStringsNeverAddALineColumnOrEscapeToListPorts) {
+  FakeTree tree("-hostile");
+  // Strings a USB device reports about itself, and a by-id name made of them.
+  tree.AddUsbSerial("ttyUSB0", {"0403", "6001", "A5\tX", "FTDI", "UART\x1b]0;owned\x07\x1b[2J"},
+                    "usb-x\nCOM9\tforged");
+  setenv("KRT_N56_SYS_ROOT", tree.Roots().sys.c_str(), 1);
+  setenv("KRT_N56_DEV_ROOT", tree.Roots().dev.c_str(), 1);
+  const ChildResult r = RunChild(Cli({"list-ports"}));
+  unsetenv("KRT_N56_SYS_ROOT");
+  unsetenv("KRT_N56_DEV_ROOT");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  ASSERT_TRUE(r.out.ends_with("\n"));
+  EXPECT_EQ(r.out.find("\nCOM9"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
+  size_t start = 0;
+  for (size_t end; (end = r.out.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::string line = r.out.substr(start, end - start);
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 6) << line;
+  }
+  EXPECT_NE(r.out.find("usb-x\\nCOM9\\tforged"), std::string::npos) << r.out;
+}
+
+TEST_F(ProgramFaults, ALinkPlacedInAFolderOthersWriteIsNeverFollowed) {
+  // Someone else's file, linked as the log and the journal by whoever may write the folder.
+  const fs::path victim = dir_ / "victim";
+  fs::create_directory(victim);
+  WriteFile(victim / "private", "mine\n");
+  fs::permissions(victim / "private", fs::perms::owner_read | fs::perms::owner_write);
+  fs::permissions(dir_, fs::perms::all | fs::perms::sticky_bit);
+  fs::create_symlink(victim / "private", dir_ / "krt-n56-cli.log");
+  fs::create_symlink(victim / "private", dir_ / "krt-n56-journal.csv");
+  const ChildResult r = RunChild(CliOnSensor({"start", "7"}), 30000);
+  EXPECT_EQ(sensor_.Address(), 7);
+  EXPECT_EQ(ReadFile(victim / "private"), "mine\n");
+  const std::string refusal =
+      "Символическая ссылка в папке, открытой для записи другим пользователям";
+  EXPECT_NE(r.err.find("Журнал не записан: " + (dir_ / "krt-n56-journal.csv").string() + ": " +
+                       refusal + "\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(ReadFile(dir_ / "fatal.log").find(refusal), std::string::npos);
+  fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+}
+
+TEST_F(ProgramFaults, AnArchiveIsAsPrivateAsTheLogItPacks) {
+  const fs::path log = dir_ / "krt-n56-cli.log";
+  WriteFile(log, std::string(4000, 'x') + "\r\n");
+  fs::permissions(log, fs::perms::owner_read | fs::perms::owner_write);
+  WriteFile(dir_ / "krt-n56-setup.ini", "[Log]\nMaxFileSize=1000\nMaxArchives=3\n");
+  EXPECT_EQ(RunChild(CliOnSensor({"--addr", "5", "read-l"})).exit_code, 0);
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(dir_ / "krt-n56-cli.1.zip"); }));
+  EXPECT_EQ(fs::status(dir_ / "krt-n56-cli.1.zip").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
 }
 
 }  // namespace

@@ -18,10 +18,10 @@ class SharedFileTest : public ::testing::Test {
   }
   void TearDown() override { platform::RemoveFile(path_); }
   platform::FileHandle Open() {
-    bool not_regular = true;
-    platform::FileHandle file = platform::OpenRegularForAppend(path_, not_regular);
+    platform::OpenRefusal refusal = platform::OpenRefusal::kNotRegular;
+    platform::FileHandle file = platform::OpenRegularForAppend(path_, refusal);
     EXPECT_TRUE(file.Valid());
-    EXPECT_FALSE(not_regular);
+    EXPECT_EQ(refusal, platform::OpenRefusal::kNone);
     return file;
   }
   std::string Read() {

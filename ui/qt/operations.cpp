@@ -81,6 +81,8 @@ void TForm1::StartButtonClick() {
   for (int row = 0; row < kRows; ++row) SetCell(row, "");
   RepaintGrid();
   Modbus->SetPortName(PortNameOf(PortSpinEdit->value()));
+  std::string journal_failure;
+  bool configured = false;
   try {
     const TReadings readings = RunCommissioning(
         *Modbus, static_cast<uint8_t>(AddrSpinEdit->value()),
@@ -89,10 +91,19 @@ void TForm1::StartButtonClick() {
           // The read-back ends the sequence: the window shows it when it is idle again.
           if (row != kRowNewAddr) RepaintGrid();
         },
-        JournalPath());
+        JournalPath(), [&](const std::string& text) { journal_failure = text; });
+    configured = readings.new_address.has_value();
     // Ready for the next sensor of a batch.
-    if (AutoIncrement && readings.new_address) AddrSpinEdit->setValue(AddrSpinEdit->value() + 1);
+    if (AutoIncrement && configured) AddrSpinEdit->setValue(AddrSpinEdit->value() + 1);
   } catch (const Exception& e) {
     ShowError(e.Message());
+  }
+  // After the grid and any error: what the journal missed.
+  if (!journal_failure.empty()) {
+    QMessageBox box(QMessageBox::Warning, QString::fromUtf8("Предупреждение"),
+                    QString::fromStdString(JournalWarning(journal_failure, configured)),
+                    QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
   }
 }

@@ -1,9 +1,10 @@
 // The six sensor operations of the main window. Each runs its whole exchange
 // on the window's thread; only forced repaints of the grid show progress.
 
+#include "app/commissioning.h"
+#include "app/journal.h"
 #include "app/port_session.h"
 #include "app/readings.h"
-#include "app/start_sequence.h"
 #include "device/modbus.h"
 #include "log/failure.h"
 #include "platform/win32/utf.h"
@@ -85,14 +86,24 @@ void TForm1::StartButtonClick() {
   for (int row = 0; row < kRows; ++row) SetCell(row, "");
   RepaintGrid();
   Modbus->SetPortName(PortNameOf(PortSpinEdit.Value()));
+  std::string journal_failure;
+  bool configured = false;
   try {
-    RunStartSequence(*Modbus, static_cast<uint8_t>(AddrSpinEdit.Value()),
+    configured = RunCommissioning(
+                     *Modbus, static_cast<uint8_t>(AddrSpinEdit.Value()),
                      [this](TRow row, const std::string& text) {
                        SetCell(row, text);
                        // The read-back ends the sequence: it shows when the window is idle again.
                        if (row != kRowNewAddr) RepaintGrid();
-                     });
+                     },
+                     JournalPath(), [&](const std::string& text) { journal_failure = text; })
+                     .new_address.has_value();
   } catch (const Exception& e) {
     ShowError(e.Message());
   }
+  // After the grid and any error: what the journal missed.
+  if (!journal_failure.empty())
+    message_box(Form1Handle,
+                platform::win32::Wide(JournalWarning(journal_failure, configured)).c_str(),
+                L"Предупреждение", MB_ICONWARNING | MB_OK);
 }
