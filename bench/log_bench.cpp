@@ -352,8 +352,9 @@ int Run(Options opt) {
   std::printf("(throughput_ratio is the lower of the two producer rows)\n");
   fs::remove_all(opt.dir, ec);
 
-  std::printf("log_bench: throughput_ratio=%.2f p99_ratio=%.2f lost=%llu\n", throughput_ratio,
-              om[1] / tm[1], static_cast<unsigned long long>(totals.ours.lost));
+  std::printf("log_bench: throughput_ratio=%.2f p50_ratio=%.2f p99_ratio=%.2f lost=%llu\n",
+              throughput_ratio, om[0] / tm[0], om[1] / tm[1],
+              static_cast<unsigned long long>(totals.ours.lost));
   return totals.ours.lost == 0 && totals.ours.malformed == 0 && totals.ours.duplicated == 0 ? 0 : 1;
 }
 

@@ -85,7 +85,9 @@ void TLog::WritePendingRepeat() {
 
 void TLog::EmitLine(std::string_view text, std::string_view name, TLogLevel level,
                     platform::Seconds time, int32_t count) {
-  std::string line;
+  // Built in one buffer kept across lines: the queue copies it, nothing is allocated.
+  std::string& line = line_;
+  line.clear();
   if (text.empty() && name.empty()) {
     line = "\r\n";
   } else {
@@ -93,22 +95,21 @@ void TLog::EmitLine(std::string_view text, std::string_view name, TLogLevel leve
       platform::FormatLocalTime(time, cached_time_);
       cached_second_ = time;
     }
-    char suffix[48];
-    int suffix_len = 0;
-    if (count >= 2) suffix_len = std::snprintf(suffix, sizeof suffix, " (повторов: %d)", count);
-    const std::string_view tag = LevelTag(level);
-    line.reserve(19 + 2 + tag.size() + name.size() + 2 + text.size() + suffix_len + 2);
     line.append(cached_time_, 19);
     line += ": ";
-    line += tag;
+    line += LevelTag(level);
     // Whatever the text holds, the line stays one line that the log wrote.
     if (!name.empty()) {
       AppendEscaped(line, name);
       line += ": ";
     }
     AppendEscaped(line, text);
-    line.append(suffix, static_cast<size_t>(suffix_len));
+    if (count >= 2) {
+      char suffix[48];
+      const int length = std::snprintf(suffix, sizeof suffix, " (повторов: %d)", count);
+      line.append(suffix, static_cast<size_t>(length));
+    }
     line += "\r\n";
   }
-  Writer->Add(std::move(line), LevelFlushes(level));
+  Writer->Add(line, LevelFlushes(level));
 }

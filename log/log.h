@@ -65,6 +65,7 @@ class TLog {
   // Formatted time of the last second seen, so most lines skip localtime.
   platform::Seconds cached_second_ = -1;
   char cached_time_[19] = {};
+  std::string line_;  // the line being built, under Lock
   // Last member: started after everything it reads, stopped first.
   std::unique_ptr<TLogThread> Writer;
 };

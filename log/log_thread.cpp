@@ -1,6 +1,7 @@
 #include "log/log_thread.h"
 
 #include <chrono>
+#include <span>
 
 #include "log/failure.h"
 #include "log/log.h"
@@ -17,6 +18,7 @@ namespace {
 // enough that stopping never waits without end.
 constexpr auto kLockWait = std::chrono::seconds(60);
 constexpr int kLockRetryMs = 2;
+constexpr int kGatherMs = 1;
 
 const char kLineBreak[] = "\r\n";
 
@@ -32,13 +34,13 @@ TLogThread::~TLogThread() {
   if (thread_.joinable()) thread_.join();
 }
 
-void TLogThread::Add(std::string line, bool flush) {
+void TLogThread::Add(std::string_view line, bool flush) {
   if (ended_.load(std::memory_order_relaxed)) {
     // Nobody will write these; keep a bounded number so a dead writer can't eat the memory.
-    if (!Queue.AddCapped(std::move(line), flush, kQueueCapAfterEnd)) dropped_.fetch_add(1);
+    if (!Queue.AddCapped(line, flush, kQueueCapAfterEnd)) dropped_.fetch_add(1);
     return;
   }
-  Queue.Add(std::move(line), flush);
+  Queue.Add(line, flush);
   DataEvent.Set();
 }
 
@@ -92,28 +94,32 @@ void TLogThread::CutBack(uint64_t fragment) {
   mid_line_ = true;
 }
 
-void TLogThread::WriteLines(std::span<const std::string_view> lines, bool sync) {
-  if (lines.empty()) return;
+void TLogThread::WriteLines(size_t first, size_t last, bool sync) {
+  if (first == last) return;
   const bool locked = LockCurrentFile();
-  std::span<const std::string_view> out = lines;
-  const size_t line_break = mid_line_ ? 1 : 0;
-  if (mid_line_) {
-    with_break_.assign(1, kLineBreak);
-    with_break_.insert(with_break_.end(), lines.begin(), lines.end());
-    out = with_break_;
-  }
+  const bool line_break = mid_line_;
+  const std::string_view pieces[] = {kLineBreak, batch_.Run(first, last)};
+  const std::span<const std::string_view> out =
+      line_break ? std::span(pieces) : std::span(pieces).subspan(1);
   uint64_t written = 0;
   const bool ok = platform::WriteAllCounted(FileHandle.Get(), out, written);
   if (ok) {
     mid_line_ = false;
   } else {
     const int error = platform::LastError();
-    // Whole pieces that landed stay; a piece that landed in part is taken back.
-    size_t whole = 0;
-    while (whole < out.size() && written >= out[whole].size()) written -= out[whole++].size();
-    if (whole > 0) mid_line_ = false;
-    if (written > 0) CutBack(written);
-    lost_.fetch_add(lines.size() - (whole > line_break ? whole - line_break : 0));
+    // Whole lines that landed stay; a line that landed in part is taken back.
+    size_t landed = first;
+    uint64_t fragment = written;
+    const uint64_t break_size = line_break ? pieces[0].size() : 0;
+    if (written >= break_size) {
+      fragment = written - break_size;
+      const size_t base = first == 0 ? 0 : batch_.End(first - 1);
+      while (landed < last && batch_.End(landed) - base <= fragment) ++landed;
+      if (landed > first) fragment -= batch_.End(landed - 1) - base;
+      if (line_break || landed > first) mid_line_ = false;
+    }
+    if (fragment > 0) CutBack(fragment);
+    lost_.fetch_add(last - landed);
     NoteFailure(error);
   }
   if (locked) platform::UnlockFile(FileHandle.Get());
@@ -122,18 +128,16 @@ void TLogThread::WriteLines(std::span<const std::string_view> lines, bool sync) 
 
 void TLogThread::Drain() {
   Queue.TakeAll(batch_);
-  pieces_.clear();
-  for (const TLogEntry& e : batch_) {
-    pieces_.push_back(e.line);
-    if (e.flush) {
+  size_t first = 0;
+  for (size_t i = 0; i < batch_.Count(); ++i) {
+    if (batch_.Flush(i)) {
       // A flagged line is on disk before the next one is written.
-      WriteLines(pieces_, true);
-      pieces_.clear();
+      WriteLines(first, i + 1, true);
+      first = i + 1;
     }
   }
-  WriteLines(pieces_, false);
-  pieces_.clear();
-  batch_.clear();
+  WriteLines(first, batch_.Count(), false);
+  batch_.Clear();
 }
 
 void TLogThread::Execute() {
@@ -148,6 +152,10 @@ void TLogThread::Execute() {
       if (platform::WaitAny({&DataEvent, &StopEvent}, platform::kInfinite) != 0) break;
       Drain();
       RotateIfDue();
+      // Lines that keep coming are gathered for a moment and written together:
+      // a wake-up and a locked write per line would cost the callers more than
+      // the lines. Stopping never waits for it.
+      platform::WaitAny({&StopEvent}, kGatherMs);
     }
     Drain();
     FileHandle.Close();

@@ -4,11 +4,9 @@
 
 #include <atomic>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
-#include <vector>
 
 #include "log/log_queue.h"
 #include "platform/event.h"
@@ -26,7 +24,7 @@ class TLogThread {
   TLogThread& operator=(const TLogThread&) = delete;
 
   // Queues a finished line; never waits for the file. flush: on disk before any later line.
-  void Add(std::string line, bool flush);
+  void Add(std::string_view line, bool flush);
   void Stop();
 
   bool Ended() const { return ended_.load(); }
@@ -43,8 +41,9 @@ class TLogThread {
   void Execute();
   void OpenFile();
   void Drain();
-  // Writes whole lines to the file now at the log's path, under the shared lock.
-  void WriteLines(std::span<const std::string_view> lines, bool sync);
+  // Writes lines [first, last) of the batch to the file now at the log's path,
+  // in one piece, under the shared lock.
+  void WriteLines(size_t first, size_t last, bool sync);
   // Shared lock on the file now at the log's path; false when it stayed busy too long.
   bool LockCurrentFile();
   // Takes back the part of a line that landed, or starts the next write on a fresh line.
@@ -61,9 +60,7 @@ class TLogThread {
   platform::FileHandle FileHandle;
   TLogListL Queue;
   TLog* const Owner;
-  std::vector<TLogEntry> batch_;
-  std::vector<std::string_view> pieces_;
-  std::vector<std::string_view> with_break_;
+  TLogBatch batch_;
   bool mid_line_ = false;       // a torn line stayed in the file: start the next on a fresh line
   bool failure_noted_ = false;  // "fatal.log" has it; noted once per writer
   std::atomic<uint64_t> lost_{0};

@@ -313,6 +313,15 @@ TEST_F(CliTest, AProgramInAFolderItsUserCannotWriteUsesTheUsersFolders) {
     GTEST_SKIP() << "cannot run a program as nobody here";
   const fs::path home = fs::temp_directory_path() / ("krt-home-" + dir_.filename().string());
   fs::remove_all(home);
+  // A copy of the program where nobody can reach it, wherever the build tree
+  // lies (a clone in a folder of mode 0700 is out of nobody's reach).
+  const fs::path bin = fs::temp_directory_path() / ("krt-bin-" + dir_.filename().string());
+  fs::remove_all(bin);
+  fs::create_directories(bin);
+  fs::permissions(bin, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec);
+  const fs::path program = bin / cli_.filename();
+  fs::copy_file(cli_, program);
   fs::create_directories(home / "config/krt-n56");
   fs::permissions(home, fs::perms::all);  // nobody's own home
   std::ofstream(home / "config/krt-n56/krt-n56-setup.ini") << "[Ports]\nCOM7=/dev/krt-users\n";
@@ -328,24 +337,23 @@ TEST_F(CliTest, AProgramInAFolderItsUserCannotWriteUsesTheUsersFolders) {
        (home / ".local/state/krt-n56/krt-n56-cli.log").string(), "/dev/krt-users"},
       {"a settings file beside the program comes first", home.string(), true,
        (home / ".local/state/krt-n56/krt-n56-cli.log").string(), "/dev/krt-beside"},
-      {"no folder to write at all", dir_.string(), false, "", ""},
+      {"no folder to write at all", bin.string(), false, "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove_all(home / ".local");
-    fs::remove(dir_ / "krt-n56-setup.ini");
-    if (c.ini_beside)
-      std::ofstream(dir_ / "krt-n56-setup.ini") << "[Ports]\nCOM7=/dev/krt-beside\n";
+    fs::remove(bin / "krt-n56-setup.ini");
+    if (c.ini_beside) std::ofstream(bin / "krt-n56-setup.ini") << "[Ports]\nCOM7=/dev/krt-beside\n";
     auto args = as_nobody;
     args.insert(args.end(),
                 {"/usr/bin/env", "-i", "HOME=" + c.home, "XDG_CONFIG_HOME=" + c.home + "/config",
-                 cli_.string(), "--port", "COM7", "read-l"});
+                 program.string(), "--port", "COM7", "read-l"});
     const ChildResult r = RunChild(args);
     EXPECT_EQ(r.exit_code, 1) << r.err;
     if (*c.device) {
       EXPECT_NE(r.err.find(c.device), std::string::npos) << r.err;
     }
-    EXPECT_FALSE(fs::exists(dir_ / "krt-n56-cli.log"));
+    EXPECT_FALSE(fs::exists(bin / "krt-n56-cli.log"));
     const std::string warning = "журнал не ведётся";
     if (c.log.empty()) {
       EXPECT_NE(r.err.find(warning), std::string::npos) << r.err;
@@ -364,6 +372,7 @@ TEST_F(CliTest, AProgramInAFolderItsUserCannotWriteUsesTheUsersFolders) {
   EXPECT_TRUE(fs::exists(home / ".local/state/krt-n56/krt-n56-cli.log"));
   EXPECT_FALSE(fs::exists(home / ".config")) << "a folder the run never wrote to";
   fs::remove_all(home);
+  fs::remove_all(bin);
 }
 
 TEST_F(CliTest, PortNamesComeFromTheWindowsSettingsWhichStayUntouched) {

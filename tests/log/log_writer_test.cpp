@@ -101,25 +101,26 @@ TEST(LogWriterAlone, WithoutAnOwnerEndsAtOnceAndOpensNothing) {
   EXPECT_EQ(writer.Dropped(), 0u);
 }
 
-TEST(LogQueue, FirstInFirstOut) {
+TEST(LogQueue, FirstInFirstOutWithFlushFlags) {
   TLogListL queue;
-  queue.Add("a", false);
-  queue.Add("b", true);
-  std::string line;
-  bool flush = true;
-  ASSERT_TRUE(queue.TakeFirst(line, flush));
-  EXPECT_EQ(line, "a");
-  EXPECT_FALSE(flush);
-  queue.Add("c", false);
-  std::vector<TLogEntry> all;
-  queue.TakeAll(all);
-  ASSERT_EQ(all.size(), 2u);
-  EXPECT_EQ(all[0].line, "b");
-  EXPECT_TRUE(all[0].flush);
-  EXPECT_EQ(all[1].line, "c");
-  EXPECT_FALSE(queue.TakeFirst(line, flush));
-  EXPECT_EQ(line, "");
-  EXPECT_FALSE(flush);
+  queue.Add("a\r\n", false);
+  queue.Add("bb\r\n", true);
+  TLogBatch batch;
+  queue.TakeAll(batch);
+  queue.Add("c\r\n", false);
+  ASSERT_EQ(batch.Count(), 2u);
+  EXPECT_EQ(batch.Line(0), "a\r\n");
+  EXPECT_FALSE(batch.Flush(0));
+  EXPECT_EQ(batch.Line(1), "bb\r\n");
+  EXPECT_TRUE(batch.Flush(1));
+  EXPECT_EQ(batch.Run(0, 2), "a\r\nbb\r\n");
+  // A second take holds only what came after the first, in a reused buffer.
+  queue.TakeAll(batch);
+  ASSERT_EQ(batch.Count(), 1u);
+  EXPECT_EQ(batch.Line(0), "c\r\n");
+  queue.TakeAll(batch);
+  EXPECT_TRUE(batch.Empty());
+  EXPECT_EQ(queue.Size(), 0u);
 }
 
 TEST(GlobalLog, LivesBesideTheExecutableAtErrorLevel) {
