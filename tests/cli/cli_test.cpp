@@ -366,8 +366,8 @@ TEST_F(CliTest, AProgramInAFolderItsUserCannotWriteUsesTheUsersFolders) {
   // Settings are only read: no settings folder is made for them.
   fs::remove_all(home / "config");
   auto args = as_nobody;
-  args.insert(args.end(), {"/usr/bin/env", "-i", "HOME=" + home.string(), cli_.string(), "--port",
-                           "COM7", "read-l"});
+  args.insert(args.end(), {"/usr/bin/env", "-i", "HOME=" + home.string(), program.string(),
+                           "--port", "COM7", "read-l"});
   EXPECT_EQ(RunChild(args).exit_code, 1);
   EXPECT_TRUE(fs::exists(home / ".local/state/krt-n56/krt-n56-cli.log"));
   EXPECT_FALSE(fs::exists(home / ".config")) << "a folder the run never wrote to";
