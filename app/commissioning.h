@@ -14,5 +14,6 @@ class TModbus;
 // journal_path: "ok", "no answer at new address" or the failure's text. A
 // failure of the sequence is raised once the record is written; a journal that
 // cannot be written never stops anything (WriteJournal).
+// restart_budget_ms as for RunStartSequence.
 TReadings RunCommissioning(TModbus& link, uint8_t new_address, const TRowSink& row,
-                           const std::string& journal_path);
+                           const std::string& journal_path, uint32_t restart_budget_ms = 0);

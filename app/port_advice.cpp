@@ -4,6 +4,11 @@
 #include "platform/port_error.h"
 
 std::string PortAdvice(const TModbus& link) {
+  if (link.GetPortLost())
+    return "Адаптер " + link.GetDevicePath() +
+           " отключился во время работы. Подключите его снова и повторите: порт будет открыт "
+           "заново по имени " +
+           link.GetPortName() + ".";
   if (link.GetOpenError() == 0) return {};
   const std::string& path = link.GetDevicePath();
   switch (platform::PortFailureOf(link.GetOpenError())) {

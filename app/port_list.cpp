@@ -30,7 +30,9 @@ std::string What(const TPortLine& line) {
     case SerialDeviceState::kPresent:
       break;
   }
-  return line.info ? line.info->description : "терминал";
+  if (!line.info) return "терминал";
+  if (line.info->latency_timer_ms.empty()) return line.info->description;
+  return line.info->description + ", таймер задержки " + line.info->latency_timer_ms + " мс";
 }
 
 std::string Source(const TPortLine& line) {

@@ -56,7 +56,7 @@ void TLogThread::OpenFile() {
   if (FileHandle.Valid()) return;
   const std::string reason =
       not_regular ? "Не является обычным файлом" : platform::ErrorText(platform::LastError());
-  throw Exception(reason + " (файл: " + path + ")");
+  throw Exception(reason + " (файл: " + path + ")", FailureKind::kFile);
 }
 
 bool TLogThread::LockCurrentFile() {

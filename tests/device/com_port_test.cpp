@@ -2,6 +2,7 @@
 // served by the simulator (com_sensors.sh tells which port misbehaves how).
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <chrono>
 #include <thread>
@@ -155,6 +156,48 @@ TEST(ComPort, ReceiveOnASilentLineTimesOutWithNothing) {
     EXPECT_EQ(count, 0u);
   }
   com.link.Close();
+}
+
+// A device that is no serial line is refused before anything is written to
+// it, with the text of Linux.
+TEST(ComPort, ADeviceThatIsNoSerialLineIsRefused) {
+  ComLink com("NUL");
+  EXPECT_EQ(FailureOf([&] { com.link.Open(); }),
+            "Устройство не является последовательным портом: \\\\.\\NUL");
+  EXPECT_FALSE(com.link.IsOpen());
+}
+
+// What another program set on the port is there again after the link used it.
+TEST(ComPort, TheLineSettingsFoundAtOpenAreGivenBack) {
+  const auto open_raw = [] {
+    return CreateFileW(L"\\\\.\\COM22", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
+                       nullptr);
+  };
+  HANDLE port = open_raw();
+  ASSERT_NE(port, INVALID_HANDLE_VALUE);
+  DCB found{};
+  found.DCBlength = sizeof found;
+  ASSERT_TRUE(GetCommState(port, &found));
+  DCB other = found;
+  other.BaudRate = 19200;
+  other.Parity = EVENPARITY;
+  ASSERT_TRUE(SetCommState(port, &other));
+  CloseHandle(port);
+
+  ComLink com(kSilent);
+  com.link.Open();
+  com.link.Close();
+
+  port = open_raw();
+  ASSERT_NE(port, INVALID_HANDLE_VALUE);
+  // (Wine keeps time-outs with the handle, not the port: only the line is seen.)
+  DCB after{};
+  after.DCBlength = sizeof after;
+  EXPECT_TRUE(GetCommState(port, &after));
+  EXPECT_EQ(after.BaudRate, 19200u);
+  EXPECT_EQ(after.Parity, EVENPARITY);
+  SetCommState(port, &found);  // as the other cases expect it
+  CloseHandle(port);
 }
 
 }  // namespace
