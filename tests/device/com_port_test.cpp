@@ -180,7 +180,7 @@ TEST(ComPort, TheLineSettingsFoundAtOpenAreGivenBack) {
   ASSERT_TRUE(GetCommState(port, &found));
   DCB other = found;
   other.BaudRate = 19200;
-  other.Parity = EVENPARITY;
+  other.StopBits = TWOSTOPBITS;  // a pseudo-terminal keeps no parity
   ASSERT_TRUE(SetCommState(port, &other));
   CloseHandle(port);
 
@@ -195,7 +195,7 @@ TEST(ComPort, TheLineSettingsFoundAtOpenAreGivenBack) {
   after.DCBlength = sizeof after;
   EXPECT_TRUE(GetCommState(port, &after));
   EXPECT_EQ(after.BaudRate, 19200u);
-  EXPECT_EQ(after.Parity, EVENPARITY);
+  EXPECT_EQ(after.StopBits, TWOSTOPBITS);
   SetCommState(port, &found);  // as the other cases expect it
   CloseHandle(port);
 }
