@@ -102,6 +102,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       ok = ParseInRange(v, 0, kMaxMs, o.config.late_ms);
     else if (name == "--ignore-after-restart")
       ok = ParseInRange(v, 0, 1000000, o.config.ignore_after_restart);
+    else if (name == "--vanish-after")
+      ok = ParseInRange(v, 1, 1000000000, o.vanish_after);
     else if (name == "--device")
       o.device = v;
     else if (name == "--link")
@@ -173,6 +175,8 @@ the terminal it serves as its first line; ends on Ctrl+C or SIGTERM.
                            comes back at once, as from a half-duplex adapter
   --echo-pause-ms MS       with --echo: the echo in two parts, MS apart
   --ignore-after-restart N leave the first N requests after a restart unanswered
+  --vanish-after N         end after N replies, the terminal closed under its
+                           user, as an adapter pulled out of its socket
   --device PATH            serve this serial device instead of a pseudo-terminal
   --link PATH              also make PATH a symbolic link to the served terminal
 )";

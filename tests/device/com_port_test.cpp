@@ -200,4 +200,21 @@ TEST(ComPort, TheLineSettingsFoundAtOpenAreGivenBack) {
   CloseHandle(port);
 }
 
+// An adapter pulled out under an open port (COM27 goes away after its first
+// reply): the next exchange ends at once with one failure that says so.
+TEST(ComPort, AnAdapterThatGoesAwayEndsTheExchangeAtOnce) {
+  ComLink com("COM27");
+  TModbus& link = com.link;
+  link.Open();
+  double l = 0;
+  link.ReadL(l);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // gone by now
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(KindOf([&] { link.ReadL(l); }), FailureKind::kDisconnected) << link.GetErrorText();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));  // a hang guard
+  KindOf([&] { link.Close(); });  // the purge of a port that is gone may fail
+  EXPECT_FALSE(link.IsOpen());
+  EXPECT_TRUE(link.GetPortLost());
+}
+
 }  // namespace
