@@ -14,13 +14,14 @@ void Record(const std::string& path, const TJournalEntry& entry, const TJournalF
 }  // namespace
 
 TReadings RunCommissioning(TModbus& link, uint8_t new_address, const TRowSink& row,
-                           const std::string& journal_path, const TJournalFailure& journal_failed) {
+                           const std::string& journal_path, const TJournalFailure& journal_failed,
+                           uint32_t restart_budget_ms) {
   TJournalEntry entry;
   entry.time = platform::LocalNow();
   entry.port = link.GetPortName();
   entry.new_address = new_address;
   try {
-    RunStartSequence(link, new_address, row, entry.readings);
+    RunStartSequence(link, new_address, row, entry.readings, restart_budget_ms);
   } catch (const Exception& e) {
     entry.result = e.Message();
     Record(journal_path, entry, journal_failed);

@@ -5,6 +5,11 @@
 #include "platform/port_error.h"
 
 std::string PortAdvice(const TModbus& link) {
+  if (link.GetPortLost())
+    return "Адаптер " + link.GetDevicePath() +
+           " отключился во время работы. Подключите его снова и повторите: порт будет открыт "
+           "заново по имени " +
+           link.GetPortName() + ".";
   if (link.GetOpenError() == 0) return {};
   // The path comes from the settings file or a device's own name.
   const std::string path = Escaped(link.GetDevicePath());

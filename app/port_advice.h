@@ -6,6 +6,7 @@
 
 class TModbus;
 
-// For a failure of the link's last Open: the device path and one line of
-// advice. Empty when that Open succeeded or failed for another reason.
+// For a failure of the link's last Open, or a port that went away since: the
+// device path and one line of advice. Empty when that Open succeeded and the
+// port stayed, or it failed for another reason.
 std::string PortAdvice(const TModbus& link);

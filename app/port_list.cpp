@@ -33,7 +33,10 @@ std::string What(const TPortLine& line) {
     case SerialDeviceState::kPresent:
       break;
   }
-  return line.info ? Escaped(line.info->description) : "терминал";
+  if (!line.info) return "терминал";
+  const std::string description = Escaped(line.info->description);
+  if (line.info->latency_timer_ms.empty()) return description;
+  return description + ", таймер задержки " + Escaped(line.info->latency_timer_ms) + " мс";
 }
 
 std::string Source(const TPortLine& line) {

@@ -1,5 +1,9 @@
 #include "app/production_line.h"
 
+#include <chrono>
+#include <map>
+#include <set>
+
 #include "app/commissioning.h"
 #include "app/journal.h"
 #include "app/link_mode.h"
@@ -9,84 +13,186 @@
 
 namespace {
 
-bool Stopped(const TModbus& link) {
-  return StopRequested(link.GetStopEvent());
+using Clock = std::chrono::steady_clock;
+
+// What address 0 answered to one look: a serial number, silence, or a failure
+// that is no silence (two sensors at once, an exception reply).
+struct TLook {
+  std::optional<int32_t> serial;
+  std::string failure;
+};
+
+// A failure of the sensor's side is an answer to report or wait out; a stop
+// and the port's own failures end the line.
+void RaiseUnlessFromSensor(const TModbus& link, const Exception& e) {
+  if (link.StopRequested() || !IsSensorFailure(e.Kind())) throw;
 }
 
-// The serial number of the sensor answering at address 0, if one does.
-std::optional<int32_t> LookAtZero(TModbus& link) {
+TLook LookAtZero(TModbus& link) {
   link.SetAddress(0);
   try {
     int32_t serial = 0;
     link.ReadSN(serial);
-    return serial;
-  } catch (const Exception&) {
-    if (Stopped(link)) throw;
-    return std::nullopt;  // nobody there, or no clear answer yet
+    return {serial, {}};
+  } catch (const Exception& e) {
+    RaiseUnlessFromSensor(link, e);
+    if (e.Kind() == FailureKind::kReadTimeout) return {};
+    return {std::nullopt, e.Message()};
   }
 }
 
-// Looks every poll_ms until present() holds for what address 0 answers;
-// false when stopped first.
-template <typename Pred>
-bool WaitFor(TModbus& link, const TLinePlan& plan, Pred present, std::optional<int32_t>& seen) {
-  // Hours of looking must not fill the log: no frames, no time-outs.
-  const TLinkMode quiet(link, {link.GetReplyTimeout(), llNone, llError});
+// The address register at the link's address, if a sensor answers there.
+std::optional<uint8_t> AskAddress(TModbus& link, uint8_t at) {
+  link.SetAddress(at);
+  try {
+    uint8_t address = 0;
+    link.ReadAddr(address);
+    return address;
+  } catch (const Exception& e) {
+    RaiseUnlessFromSensor(link, e);
+  }
+  return std::nullopt;
+}
+
+// Hours of looking must not fill the log: no frames, no time-outs.
+TLinkModeSettings Quiet(const TModbus& link) {
+  return {link.GetReplyTimeout(), llNone, llError};
+}
+
+// Looks every poll_ms until done(look) holds; false when stopped first.
+// Failures that are no silence are told once per text.
+template <typename Done>
+bool WaitFor(TModbus& link, const TLinePlan& plan, const TLineHooks& hooks, Done done) {
+  const TLinkMode quiet(link, Quiet(link));
+  std::set<std::string> told;
   bool stopped = false;
   try {
     WithOpenPort(link, [&] {
       for (;;) {
-        seen = LookAtZero(link);
-        if (present(seen)) return;
+        const TLook look = LookAtZero(link);
+        if (!look.failure.empty() && told.insert(look.failure).second && hooks.trouble)
+          hooks.trouble(look.failure);
+        if (done(look)) return;
         stopped = platform::WaitHandle(link.GetStopEvent(), static_cast<int>(plan.poll_ms)) == 0;
         if (stopped) return;
       }
     });
   } catch (const Exception&) {
-    if (Stopped(link)) return false;
+    if (link.StopRequested()) return false;
     throw;
   }
   return !stopped;
+}
+
+// Asks, for up to budget_ms (one round at least), where the sensor of a failed
+// turn is: at its new address, or at address 0 with its serial number and the
+// address it reports.
+void Locate(TModbus& link, const TLinePlan& plan, int32_t serial, uint32_t budget_ms,
+            TLineTurn& turn) {
+  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(budget_ms);
+  const TLinkMode quiet(link, Quiet(link));
+  turn.where = TLineWhere::kUnknown;
+  try {
+    WithOpenPort(link, [&] {
+      for (;;) {
+        if (const auto reported = AskAddress(link, turn.address)) {
+          turn.where = TLineWhere::kNewAddress;
+          turn.reported = reported;
+          return;
+        }
+        if (LookAtZero(link).serial == serial) {
+          if (const auto reported = AskAddress(link, 0)) {
+            turn.where =
+                *reported == turn.address ? TLineWhere::kNewAddress : TLineWhere::kOldAddress;
+            turn.reported = reported;
+            return;
+          }
+        }
+        if (Clock::now() >= end ||
+            platform::WaitHandle(link.GetStopEvent(), static_cast<int>(plan.poll_ms)) == 0)
+          return;
+      }
+    });
+  } catch (const Exception&) {
+    if (!link.StopRequested()) throw;
+  }
+  turn.stopped = link.StopRequested();
+}
+
+// "Пуск" of the sensor with serial to address, and, when it failed after the
+// address was written, where the sensor is.
+TLineTurn RunTurn(TModbus& link, const TLinePlan& plan, const TLineHooks& hooks, int32_t serial,
+                  uint8_t address) {
+  TLineTurn turn;
+  turn.serial_number = serial;
+  turn.address = address;
+  bool written = false;  // the write of the address may have reached the sensor
+  const TRowSink row = [&](TRow r, const std::string&) {
+    if (r == kRowOldAddr) written = true;  // the write follows at once
+  };
+  uint32_t budget = 0;  // a read-back that went unanswered has spent the budget already
+  try {
+    turn.ok = RunCommissioning(link, address, row, plan.journal_path, hooks.journal_failed,
+                               plan.restart_budget_ms)
+                  .new_address.has_value();
+    turn.result = turn.ok ? kJournalOk : kJournalNoAnswer;
+  } catch (const Exception& e) {
+    turn.result = e.Message();
+    if (!link.StopRequested() && !IsSensorFailure(e.Kind())) throw;
+    budget = plan.restart_budget_ms;
+  }
+  if (turn.ok) return turn;
+  if (link.StopRequested()) {
+    turn.stopped = true;
+    turn.where = written ? TLineWhere::kUnknown : TLineWhere::kUntouched;
+    return turn;
+  }
+  if (!written) return turn;
+  Locate(link, plan, serial, budget, turn);
+  return turn;
 }
 
 }  // namespace
 
 TLineSummary RunProductionLine(TModbus& link, const TLinePlan& plan, const TLineHooks& hooks) {
   TLineSummary summary;
+  std::map<int32_t, uint8_t> given;  // serial number -> the address it was given in this run
   int next = plan.from;
-  while (next <= plan.to && !Stopped(link)) {
+  while (next <= plan.to && !link.StopRequested()) {
     if (hooks.waiting) hooks.waiting();
     std::optional<int32_t> serial;
-    if (!WaitFor(
-            link, plan, [](const auto& s) { return s.has_value(); }, serial))
-      break;
+    std::optional<int32_t> told_again;
+    const bool present = WaitFor(link, plan, hooks, [&](const TLook& look) {
+      if (look.serial != told_again) told_again.reset();
+      if (!look.serial) return false;
+      const auto it = given.find(*look.serial);
+      if (it == given.end()) {
+        serial = look.serial;
+        return true;
+      }
+      if (!told_again && hooks.again) hooks.again(it->first, it->second);
+      told_again = look.serial;
+      return false;
+    });
+    if (!present) break;
     if (hooks.found) hooks.found(*serial);
 
-    TLineTurn turn;
-    turn.serial_number = serial;
-    turn.address = static_cast<uint8_t>(next);
-    try {
-      const TReadings r = RunCommissioning(
-          link, turn.address, [](TRow, const std::string&) {}, plan.journal_path,
-          hooks.journal_failed);
-      turn.ok = r.new_address.has_value();
-      turn.result = turn.ok ? kJournalOk : kJournalNoAnswer;
-    } catch (const Exception& e) {
-      turn.result = e.Message();
-    }
-    if (turn.ok) {
+    const TLineTurn turn = RunTurn(link, plan, hooks, *serial, static_cast<uint8_t>(next));
+    if (turn.ok)
       ++summary.configured;
-      ++next;
-    } else {
+    else
       ++summary.failed;
+    // An address the sensor has, or may have, is never given again.
+    if (turn.ok || turn.where == TLineWhere::kNewAddress || turn.where == TLineWhere::kUnknown) {
+      given[*serial] = static_cast<uint8_t>(next);
+      ++next;
     }
     if (hooks.done) hooks.done(turn);
-    if (next > plan.to || Stopped(link)) break;
+    if (next > plan.to || link.StopRequested()) break;
 
-    // Gone once address 0 is silent or another sensor answers it.
-    std::optional<int32_t> now;
-    if (!WaitFor(
-            link, plan, [&](const auto& s) { return s != serial; }, now))
+    // Gone once address 0 is silent or answers with another serial number.
+    if (!WaitFor(link, plan, hooks,
+                 [&](const TLook& look) { return look.failure.empty() && look.serial != serial; }))
       break;
   }
   return summary;

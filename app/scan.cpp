@@ -1,5 +1,7 @@
 #include "app/scan.h"
 
+#include <algorithm>
+
 #include "app/link_mode.h"
 #include "app/port_session.h"
 #include "device/modbus.h"
@@ -7,21 +9,58 @@
 
 namespace {
 
-// The error record's code of a time-out.
-constexpr int32_t kTimeoutCode = 2;
+// What is left of a late or broken reply must pass before the next request.
+constexpr uint32_t kQuietMs = 50;
+constexpr uint32_t kDrainMaxMs = 2000;
+
+const char kCollision[] =
+    "ответы нескольких датчиков наложились: похоже, этот адрес у нескольких датчиков";
+
+// Whole replies for a scope, whatever the wait: a scan's wait is for the first byte only.
+class TWholeReplies {
+ public:
+  explicit TWholeReplies(TModbus& link) : link_(link), saved_(link.GetWholeReplies()) {
+    link.SetWholeReplies(true);
+  }
+  ~TWholeReplies() { link_.SetWholeReplies(saved_); }
+  TWholeReplies(const TWholeReplies&) = delete;
+  TWholeReplies& operator=(const TWholeReplies&) = delete;
+
+ private:
+  TModbus& link_;
+  const bool saved_;
+};
+
+// The last reply came from the link's address but was spoiled on the way:
+// what two senders at once leave on the line.
+bool Collided(const TModbus& link) {
+  const uint8_t* reply = link.GetReplyBuffer();
+  const uint32_t length = link.GetReplyLength();
+  return length >= 5 && reply[0] == link.GetAddress() &&
+         TModbus::Crc16(reply, static_cast<int32_t>(length)) != 0;
+}
 
 // Reads the address register: true when a sensor answered; a time-out is the
-// silence of an empty address, a debug line; other failures go into step.
+// silence of an empty address, a debug line; other failures go into step. A
+// reply from another address is a late one meant for an earlier request: the
+// line is drained and the address asked again, once.
 bool Answers(TModbus& link, TScanStep& step) {
   const TLinkMode expect_silence(link, {link.GetReplyTimeout(), llDebug, link.GetLogLimit()});
-  try {
-    uint8_t reported = 0;
-    link.ReadAddr(reported);
-    return true;
-  } catch (const Exception& e) {
-    if (StopRequested(link.GetStopEvent())) throw;
-    if (link.GetErrorCode() != kTimeoutCode) step.failure = e.Message();
-    return false;
+  for (int attempt = 0;; ++attempt) {
+    try {
+      uint8_t reported = 0;
+      link.ReadAddr(reported);
+      return true;
+    } catch (const Exception& e) {
+      if (link.StopRequested() || !IsSensorFailure(e.Kind())) throw;
+      if (e.Kind() == FailureKind::kReadTimeout) return false;
+      link.Drain(kQuietMs, kDrainMaxMs);
+      const bool stranger =
+          link.GetReplyLength() > 0 && link.GetReplyBuffer()[0] != link.GetAddress();
+      if (stranger && attempt == 0) continue;
+      step.failure = Collided(link) ? kCollision : e.Message();
+      return false;
+    }
   }
 }
 
@@ -31,8 +70,11 @@ std::vector<TScanFind> ScanBus(TModbus& link, const TScanRange& range,
                                const std::function<void(const TScanStep&)>& step) {
   std::vector<TScanFind> found;
   const TLinkMode mode(link, {range.wait_ms, link.GetTimeoutLogLevel(), link.GetLogLimit()});
+  const TWholeReplies whole(link);
+  // Every sensor answers address 0 besides its own: it is no sensor of its own.
+  const int from = std::max<int>(range.from, 1);
   WithOpenPort(link, [&] {
-    for (int address = range.from; address <= range.to; ++address) {
+    for (int address = from; address <= range.to; ++address) {
       TScanStep s;
       s.address = static_cast<uint8_t>(address);
       link.SetAddress(s.address);
@@ -44,7 +86,8 @@ std::vector<TScanFind> ScanBus(TModbus& link, const TScanRange& range,
           s.found = sensor;
           found.push_back(sensor);
         } catch (const Exception& e) {
-          if (StopRequested(link.GetStopEvent())) throw;
+          if (link.StopRequested() || !IsSensorFailure(e.Kind())) throw;
+          link.Drain(kQuietMs, kDrainMaxMs);
           s.failure = e.Message();  // it answered once: this one is no silence
         }
       }

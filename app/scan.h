@@ -13,7 +13,7 @@ class TModbus;
 struct TScanRange {
   uint8_t from = 1;
   uint8_t to = 247;
-  uint32_t wait_ms = 100;  // the reply wait at each address
+  uint32_t wait_ms = 100;  // the time a reply has to begin at each address
 };
 
 struct TScanFind {
@@ -31,10 +31,14 @@ struct TScanStep {
 };
 
 // On the link's port, opened for the scan and closed after: reads the address
-// register at each address of the range in turn, and at an address that
-// answers the serial number and version. Time-outs are logged at llDebug, every
-// other failure as always. step is called after each address. The link's stop
-// event ends the scan with its failure; a port that cannot be opened is
-// raised. The link's address is left at the last one tried.
+// register at each address of the range in turn (never 0, which every sensor
+// answers), and at an address that answers the serial number and version. The
+// wait is the time a reply has to begin; a reply that began is read to its
+// end, and after a broken one the line is drained until it is quiet. A reply
+// spoiled by several senders is reported as their collision. Time-outs are
+// logged at llDebug, every other failure as always. step is called after each
+// address. The link's stop event and the port's own failures end the scan
+// with their failure; a port that cannot be opened is raised. The link's
+// address is left at the last one tried.
 std::vector<TScanFind> ScanBus(TModbus& link, const TScanRange& range,
                                const std::function<void(const TScanStep&)>& step);

@@ -86,6 +86,25 @@ TPortMap ReadPortMap(const TIniFile& ini) {
   return map;
 }
 
+TLineSettings ReadLineSettings(const TIniFile& ini) {
+  TLineSettings settings;
+  const int32_t budget = ini.ReadInteger("Line", "RestartBudgetMs", -1);
+  if (budget >= 0) settings.restart_budget_ms = static_cast<uint32_t>(budget);
+  if (const auto echo = EchoModeNamed(ini.ReadString("Line", "Echo").value_or("auto")))
+    settings.echo = *echo;
+  return settings;
+}
+
+std::optional<TEchoMode> EchoModeNamed(const std::string& name) {
+  static constexpr struct {
+    const char* name;
+    TEchoMode mode;
+  } kModes[] = {{"auto", TEchoMode::kAuto}, {"on", TEchoMode::kOn}, {"off", TEchoMode::kOff}};
+  for (const auto& m : kModes)
+    if (name == m.name) return m.mode;
+  return std::nullopt;
+}
+
 TLogLimits ReadLogLimits(const TIniFile& ini) {
   TLogLimits limits;
   limits.max_file_size = ini.ReadUInt64("Log", "MaxFileSize", 0);

@@ -1,28 +1,44 @@
 #include "app/start_sequence.h"
 
+#include <chrono>
+
+#include "app/link_mode.h"
 #include "app/port_session.h"
+#include "app/restart.h"
 #include "device/modbus.h"
 #include "log/failure.h"
 
 namespace {
 
 constexpr int kReadBackAttempts = 10;
+// Between the attempts beyond the ten, so that a garbled answer is no busy loop.
+constexpr int kBudgetPauseMs = 100;
 
-// Inside a catch block: a failure that the sequence drops, unless the user asked to stop.
-void DropUnlessStopped(const TModbus& link) {
-  if (StopRequested(link.GetStopEvent())) throw;
+// One attempt; its failures dropped, except a stop and a port that went away:
+// an adapter that went away will not come back by itself.
+std::optional<uint8_t> TryReadAddress(TModbus& link) {
+  try {
+    uint8_t address = 0;
+    link.ReadAddr(address);
+    return address;
+  } catch (const Exception& e) {
+    // Logged by the link; the sensor may still be restarting.
+    if (link.StopRequested() || e.Kind() == FailureKind::kDisconnected) throw;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
 
-TReadings RunStartSequence(TModbus& link, uint8_t new_address, const TRowSink& row) {
+TReadings RunStartSequence(TModbus& link, uint8_t new_address, const TRowSink& row,
+                           uint32_t restart_budget_ms) {
   TReadings readings;
-  RunStartSequence(link, new_address, row, readings);
+  RunStartSequence(link, new_address, row, readings, restart_budget_ms);
   return readings;
 }
 
-void RunStartSequence(TModbus& link, uint8_t new_address, const TRowSink& row,
-                      TReadings& readings) {
+void RunStartSequence(TModbus& link, uint8_t new_address, const TRowSink& row, TReadings& readings,
+                      uint32_t restart_budget_ms) {
   // The sensor answers address 0 whatever its own address is.
   link.SetAddress(0);
   WithOpenPort(link, [&] {
@@ -30,29 +46,27 @@ void RunStartSequence(TModbus& link, uint8_t new_address, const TRowSink& row,
 
     link.WriteAddr(new_address);
     link.SaveSettings();
-    try {
-      link.Reboot();
-    } catch (const Exception&) {
-      // A restarting sensor need not answer; the read-back tells whether it came back.
-      DropUnlessStopped(link);
-    }
+    // The read-back tells whether it came back.
+    RestartSensor(link);
     link.SetAddress(new_address);
-    readings.new_address = ReadAddressBack(link);
+    readings.new_address = ReadAddressBack(link, restart_budget_ms);
     if (readings.new_address) readings.read_rows |= 1u << kRowNewAddr;
     row(kRowNewAddr, readings.new_address ? AddressText(*readings.new_address) : std::string());
   });
 }
 
-std::optional<uint8_t> ReadAddressBack(TModbus& link) {
+std::optional<uint8_t> ReadAddressBack(TModbus& link, uint32_t budget_ms) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(budget_ms);
   for (int attempt = 0; attempt < kReadBackAttempts; ++attempt) {
-    try {
-      uint8_t address = 0;
-      link.ReadAddr(address);
-      return address;
-    } catch (const Exception&) {
-      // Logged by the link; the sensor may still be restarting.
-      DropUnlessStopped(link);
-    }
+    if (const auto address = TryReadAddress(link)) return address;
+  }
+  // A long restart must not fill the log with time-outs.
+  const TLinkMode patient(link, {link.GetReplyTimeout(), llDebug, link.GetLogLimit()});
+  while (Clock::now() < end) {
+    if (platform::WaitHandle(link.GetStopEvent(), kBudgetPauseMs) == 0)
+      RaiseLogError("Принудительное завершение", FailureKind::kStopped);
+    if (const auto address = TryReadAddress(link)) return address;
   }
   return std::nullopt;
 }

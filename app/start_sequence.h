@@ -18,18 +18,25 @@ using TRowSink = std::function<void(TRow row, const std::string& text)>;
 
 // Sets the link's address to 0 and, on its port opened for the sequence
 // (WithOpenPort): reads the five values, writes new_address, stores the
-// settings, restarts the sensor (a failure of the restart is dropped) and
+// settings, restarts the sensor (RestartSensor: the failures a restarting
+// sensor leaves behind are dropped) and
 // reads the address back at new_address (ReadAddressBack). Any other failure
 // is raised and ends the sequence; the rows reported so far stand. The port
 // name is the caller's. Afterwards the link's address is new_address when the
 // read-back began, else 0.
-TReadings RunStartSequence(TModbus& link, uint8_t new_address, const TRowSink& row);
+// restart_budget_ms, when above 0, lets a slow sensor restart: see ReadAddressBack.
+TReadings RunStartSequence(TModbus& link, uint8_t new_address, const TRowSink& row,
+                           uint32_t restart_budget_ms = 0);
 // The same into readings, which keep the values read so far when a failure
 // ends the sequence.
-void RunStartSequence(TModbus& link, uint8_t new_address, const TRowSink& row, TReadings& readings);
+void RunStartSequence(TModbus& link, uint8_t new_address, const TRowSink& row, TReadings& readings,
+                      uint32_t restart_budget_ms = 0);
 
 // The read-back on the link's open port at the link's address: up to ten
 // attempts one after another, without a pause of their own, their failures
-// dropped; none after ten failures. A signalled stop event of the link is
-// never dropped: it ends the attempts at once with its failure.
-std::optional<uint8_t> ReadAddressBack(TModbus& link);
+// dropped; none after ten failures. With a budget, attempts go on after the
+// ten, a little apart and their time-outs logged at llDebug only, until
+// budget_ms have passed since the first. A signalled stop event of the link or a
+// port that went away is never dropped: it ends the attempts at once with its
+// failure.
+std::optional<uint8_t> ReadAddressBack(TModbus& link, uint32_t budget_ms = 0);

@@ -26,5 +26,6 @@ std::unique_ptr<TModbus> MakeLink(const TIniFile& ini, const std::string& all_po
   TPortMap map = ReadPortMap(ini);
   map.all = all_ports;
   link->SetPortMap(std::move(map));
+  link->SetEcho(ReadLineSettings(ini).echo);
   return link;
 }

@@ -12,7 +12,8 @@ void StartDebugLog();
 
 // Reads the settings file at settings_path (never written here), applies the
 // rotation limits of its section "Log" to Log and makes the run's link: no
-// parity, the port map of section "Ports", port closed. all_ports, when set,
+// parity, the port map of section "Ports", the echo of section "Line", port
+// closed. all_ports, when set,
 // is the device every port name opens (the simulated sensor of demo mode).
 // A file that exists but cannot be read is logged at llError, and its
 // SettingsReadProblem left in warning when given.

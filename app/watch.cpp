@@ -21,6 +21,8 @@ TWatchSample ReadSample(TModbus& link, Clock::time_point start) {
     link.ReadT(s.t);
     s.ok = true;
   } catch (const Exception& e) {
+    // An adapter that went away ends the watch: no reading would follow.
+    if (e.Kind() == FailureKind::kDisconnected) throw;
     s.failure = e.Message();
   }
   return s;
@@ -47,7 +49,7 @@ void RunWatch(TModbus& link, const TWatchPlan& plan,
       if (WaitUntil(link, next)) return;
       next = std::max(next + interval, Clock::now());
       const TWatchSample s = ReadSample(link, start);
-      if (StopRequested(link.GetStopEvent())) return;  // cut short: no reading
+      if (link.StopRequested()) return;  // cut short: no reading
       sample(s);
     }
   });

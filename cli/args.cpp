@@ -57,6 +57,13 @@ constexpr TOption kCommonOptions[] = {
        args.address = *address;
        return std::nullopt;
      }},
+    {"--echo", "auto|on|off",
+     [](CliArgs& args, const std::string& value) -> Outcome {
+       if (value != "auto" && value != "on" && value != "off")
+         return "--echo: \"" + value + "\" — допустимо auto, on или off";
+       args.echo = value;
+       return std::nullopt;
+     }},
 };
 
 // A whole number from..to into field.
@@ -209,13 +216,16 @@ CliParse ParseCliArgs(const std::vector<std::string>& args) {
 }
 
 std::string CliUsage() {
-  return R"(Usage: krt-n56-cli [--port NAME] [--addr N] COMMAND [VALUE]
+  return R"(Usage: krt-n56-cli [--port NAME] [--addr N] [--echo MODE] COMMAND [VALUE]
        krt-n56-cli list-ports | --help | --version
   NAME     a port such as COM3 or a device path; default COM1. COMn is the
            line COMn of section "Ports" of krt-n56-setup.ini when there is one,
            else the n-th port of list-ports (built-in UARTs first, then USB
            adapters by their /dev/serial/by-id names)
   N        the sensor's bus address, 0..255; default 0, which every sensor answers
+  MODE     auto, on or off:
+           whether the adapter gives back what it sends before the reply (on,
+           off, or auto: found out); default Echo of section "Line", else auto
 Commands:
   read-l         displacement, mm
   read-t         temperature, °C
@@ -225,21 +235,24 @@ Commands:
   write-addr N   give the sensor the address N, 1..255 (stored by save, in force
                  after reboot)
   save           make the sensor store its settings
-  reboot         restart the sensor; a sensor restarts without a reply, so the
-                 time-out that follows counts as done
+  reboot         restart the sensor; a sensor restarts without a reply, so no
+                 reply, or one cut short, counts as done
   start N        read everything at address 0, give the sensor the address N
                  (1..255), store, restart and read the address back at N
   list-ports     the serial ports, one a line, tab-separated: COM name, device,
                  by-id name, USB vendor:product, USB serial, what it is, what
                  maps it
   scan [--from A] [--to B] [--wait MS]
-                 the sensors answering at A..B (default 1..247, each given MS,
-                 default 100, to answer): address, serial number, version
+                 the sensors answering at A..B (default 1..247; 0, which every
+                 sensor answers, is never asked), each given MS (default 100) to
+                 begin its reply: address, serial number, version
   watch [--interval MS] [--count N]
                  time, displacement and temperature every MS (default 200)
                  until Ctrl+C or N readings
   line FROM [TO] production line: each sensor plugged in (answering at 0) gets
-                 the next address from FROM up to TO (default 247); Ctrl+C ends
+                 the next address from FROM up to TO (default 247); Ctrl+C ends.
+                 A sensor may take RestartBudgetMs of section "Line" (default
+                 30000) to restart; one configured in this run is not again
 "start" and "line" add a record per sensor to krt-n56-journal.csv beside the log.
 Exit status: 0 done; 1 the port, the sensor or the output failed (scan: no
 sensor answered; watch: a reading failed; line: a sensor failed); 2 bad command

@@ -26,6 +26,7 @@ enum class CliCommand {
 
 struct CliArgs {
   std::string port = "COM1";  // "COMn" or a device path
+  std::string echo;           // "auto", "on" or "off"; empty: the settings file's
   uint8_t address = 0;
   CliCommand command = CliCommand::kReadL;
   uint8_t value = 0;              // the address of write-addr and start, FROM of line

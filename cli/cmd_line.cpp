@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <string>
 
+#include "app/ini_file.h"
 #include "app/journal.h"
 #include "app/production_line.h"
+#include "app/settings.h"
 #include "app/value_text.h"
 #include "cli/commands.h"
 #include "cli/output.h"
@@ -22,6 +24,13 @@ void Prompt(const char* text) {
   std::fflush(stderr);
 }
 
+// What the technician must know about a sensor: on stderr, terminal or not.
+void Tell(const std::string& text) {
+  std::fflush(stdout);
+  std::fputs((text + "\n").c_str(), stderr);
+  std::fflush(stderr);
+}
+
 void Bell() {
   if (platform::IsTerminal(platform::StdStream::kErr)) {
     std::fputs("\a", stderr);
@@ -32,6 +41,32 @@ void Bell() {
   }
 }
 
+// Where a sensor whose turn did not end well is left, in the technician's words.
+std::string WhereText(const TLineTurn& turn, const std::string& serial) {
+  const std::string reported = turn.reported ? std::to_string(*turn.reported) : "?";
+  if (turn.stopped) {
+    if (turn.where == TLineWhere::kUntouched) return "Прервано: датчик " + serial + " не изменён";
+    return fmt::format(
+        "Прервано: датчик {} мог получить адрес {}, но это не проверено; проверьте его отдельно",
+        serial, turn.address);
+  }
+  switch (turn.where) {
+    case TLineWhere::kUntouched:
+      return {};
+    case TLineWhere::kNewAddress:
+      return fmt::format("Датчик {} отвечает как адрес {}: адрес {} занят им", serial, reported,
+                         turn.address);
+    case TLineWhere::kOldAddress:
+      return fmt::format("Датчик {} сообщает адрес {}: адрес {} остаётся свободным", serial,
+                         reported, turn.address);
+    case TLineWhere::kUnknown:
+      return fmt::format(
+          "Датчик {} не найден после перезагрузки: адрес {} пропущен, проверьте датчик отдельно",
+          serial, turn.address);
+  }
+  return {};
+}
+
 }  // namespace
 
 int RunLineCommand(TModbus& modbus, const CliArgs& args) {
@@ -39,15 +74,27 @@ int RunLineCommand(TModbus& modbus, const CliArgs& args) {
   plan.from = args.value;
   plan.to = args.value2.value_or(247);
   plan.journal_path = JournalPath();
+  plan.restart_budget_ms = ReadLineSettings(TIniFile(WindowSettingsPath())).restart_budget_ms;
   TLineHooks hooks;
   hooks.journal_failed = PrintProblem;
   hooks.waiting = [] { Prompt("Подключите датчик (ожидание ответа по адресу 0)...\n"); };
+  hooks.again = [](int32_t serial, uint8_t address) {
+    Tell(fmt::format("Датчик {} уже получил адрес {} и повторно не настраивается; отключите его",
+                     SerialNumberText(serial), address));
+  };
+  hooks.trouble = [](const std::string& failure) {
+    Tell("Адрес 0: " + failure + ". Оставьте на линии один датчик");
+  };
   hooks.done = [&modbus](const TLineTurn& turn) {
     const std::string serial =
         turn.serial_number ? SerialNumberText(*turn.serial_number) : std::string("?");
     // Nobody reads the results any more: the line ends rather than configure unseen.
-    if (!PrintLine(fmt::format("{} → {}: {}", serial, turn.address, turn.result)))
+    if (!PrintLine(fmt::format("{} → {}: {}", serial, turn.address, turn.result))) {
       modbus.RequestStop();
+      return;
+    }
+    if (const std::string where = WhereText(turn, serial); !where.empty()) Tell(where);
+    if (turn.stopped) return;
     Bell();
     Prompt("Отключите датчик\n");
   };

@@ -16,6 +16,7 @@
 #include "app/port_list.h"
 #include "app/port_session.h"
 #include "app/readings.h"
+#include "app/restart.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "cli/args.h"
@@ -35,13 +36,6 @@ std::atomic<TModbus*> g_modbus{nullptr};
 
 void StopLink() {
   if (TModbus* modbus = g_modbus.load()) modbus->RequestStop();
-}
-
-// The failure that follows the restart command when the sensor restarts
-// without a reply: a read that timed out after the command was sent.
-bool IsRestartSilence(const TModbus& modbus) {
-  return modbus.GetErrorCode() == 2 && modbus.GetErrorText() == "Таймаут чтения" &&
-         !StopRequested(modbus.GetStopEvent());
 }
 
 // The row whose value a read command prints.
@@ -97,11 +91,7 @@ int Execute(TModbus& modbus, const CliArgs& args) {
         modbus.SaveSettings();
         break;
       case CliCommand::kReboot:
-        try {
-          modbus.Reboot();
-        } catch (const Exception&) {
-          if (!IsRestartSilence(modbus)) throw;
-        }
+        RestartSensor(modbus);
         break;
       default:
         PrintLine(ReadRowText(modbus, RowOf(args.command)));
@@ -139,6 +129,7 @@ int Run(const CliArgs& args) {
   UseTestSerialRoots(modbus);
   if (args.command == CliCommand::kListPorts) return ListPorts(modbus);
   modbus.SetPortName(args.port);
+  if (const auto echo = EchoModeNamed(args.echo)) modbus.SetEcho(*echo);
   g_modbus.store(&modbus);
   // A request that came before the link was there.
   if (close_request.Pending()) modbus.RequestStop();

@@ -8,6 +8,7 @@
 #include "log/failure.h"
 #include "log/log.h"
 #include "platform/os_error.h"
+#include "platform/port_error.h"
 
 namespace {
 
@@ -57,22 +58,21 @@ void TModbus::LinkLog(std::string_view text, TLogLevel level) const {
   if (level <= LogLimit) ::LinkLog(text, level);
 }
 
-void TModbus::Fail(const std::string& text) {
-  FailAt(text, llError);
+void TModbus::Fail(const std::string& text, FailureKind kind) {
+  FailAt(text, llError, kind);
 }
 
-void TModbus::FailAt(const std::string& text, TLogLevel level) {
+void TModbus::FailAt(const std::string& text, TLogLevel level, FailureKind kind) {
   if (ErrorCode == 0) ErrorCode = 1;
   ErrorText = text;
-  RaiseLog(text, level == llError || level <= LogLimit ? level : llNone);
+  if (kind == FailureKind::kDisconnected) PortLost = true;
+  RaiseLog(text, level == llError || level <= LogLimit ? level : llNone, kind);
 }
 
 void TModbus::FailOS() {
   const int code = platform::LastError();
-  if (ErrorCode == 0) ErrorCode = 1;
-  ErrorText = platform::ErrorText(code);
-  platform::SetLastError(code);
-  RaiseLastLogError();
+  Fail(platform::ErrorText(code),
+       platform::PortGone(code) ? FailureKind::kDisconnected : FailureKind::kOs);
 }
 
 bool TModbus::IsOpen() const {
@@ -89,6 +89,10 @@ void TModbus::ClearStop() {
 
 platform::NativeHandle TModbus::GetStopEvent() const {
   return StopEvent.Handle();
+}
+
+bool TModbus::StopRequested() const {
+  return ::StopRequested(StopEvent.Handle());
 }
 
 uint16_t TModbus::Crc16(const uint8_t* data, int32_t count) {
@@ -111,17 +115,19 @@ std::string TModbus::HexDump(const uint8_t* data, int32_t count) {
 }
 
 void TModbus::CheckReply(const uint8_t* reply, int32_t length) {
-  if (length < 5) Fail("Ошибка пакета");
-  if (reply[0] != Address) Fail("Неверный адрес");
-  if (Crc16(reply, length) != 0) Fail("Ошибка CRC");
+  constexpr FailureKind kBad = FailureKind::kBadReply;
+  if (length < 5) Fail("Ошибка пакета", kBad);
+  if (reply[0] != Address) Fail("Неверный адрес", kBad);
+  if (Crc16(reply, length) != 0) Fail("Ошибка CRC", kBad);
   const uint8_t function = reply[1];
   if (function == 3 || function == 4) {
-    if (length != reply[2] + 5) Fail("Ошибка пакета");
+    if (length != reply[2] + 5) Fail("Ошибка пакета", kBad);
   } else if (function == 16) {
-    if (length != 8) Fail("Ошибка пакета");
+    if (length != 8) Fail("Ошибка пакета", kBad);
   } else if (function & 0x80) {
-    Fail(length == 5 ? "Ошибка данных" : "Ошибка пакета");
+    if (length == 5) Fail("Ошибка данных", FailureKind::kSensorException);
+    Fail("Ошибка пакета", kBad);
   } else {
-    Fail("Ошибка пакета");
+    Fail("Ошибка пакета", kBad);
   }
 }

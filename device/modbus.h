@@ -1,7 +1,8 @@
 #pragma once
 // The link to one sensor: a serial port and a Modbus RTU master that talks to
 // one slave address at a time. Every failure is logged at llError and raised
-// as Exception; the error record tells the kind of the last failures.
+// as Exception with its kind; the error record keeps the code and text of the
+// last failures.
 
 #include <cstdint>
 #include <memory>
@@ -11,8 +12,14 @@
 
 #include "device/port_map.h"
 #include "device/transport.h"
+#include "log/failure.h"
 #include "log/log_level.h"
 #include "platform/event.h"
+
+// What the line gives back of the frames sent: kOff nothing; kOn every frame,
+// before the reply; kAuto finds out: received bytes that begin with exactly the
+// frame just sent are its echo, and every later reply of the opening has one.
+enum class TEchoMode { kAuto, kOn, kOff };
 
 class TModbus {
  public:
@@ -47,6 +54,20 @@ class TModbus {
   // unless set). Failures logged at llError are written whatever this says.
   void SetLogLimit(TLogLevel level) { LogLimit = level; }
   TLogLevel GetLogLimit() const { return LogLimit; }
+  // …and, for a bus scan, whether the reply wait bounds only the first byte
+  // of a reply, which is then read on to the end its own header gives, across
+  // pauses (false unless set: the reply must end within the wait).
+  void SetWholeReplies(bool whole) { WholeReplies = whole; }
+  bool GetWholeReplies() const { return WholeReplies; }
+
+  // Echoes are removed before a reply is logged and checked (kOff unless set).
+  void SetEcho(TEchoMode mode) { Echo = mode; }
+  TEchoMode GetEcho() const { return Echo; }
+
+  // Reads and drops what arrives until the line has been quiet for quiet_ms,
+  // or max_ms have passed: no byte of a late or broken reply is then left for
+  // the next request. What was dropped is logged at llDebug.
+  void Drain(uint32_t quiet_ms, uint32_t max_ms);
 
   void Open();
   void Close();
@@ -68,6 +89,8 @@ class TModbus {
   // Makes the link usable again after a stop.
   void ClearStop();
   platform::NativeHandle GetStopEvent() const;
+  // Whether the user asked to stop: a failure that comes with it is never dropped.
+  bool StopRequested() const;
 
   // Frames and checks.
   static uint16_t Crc16(const uint8_t* data, int32_t count);
@@ -91,7 +114,11 @@ class TModbus {
   // error code when it could not be opened (0 when it was, or failed later).
   const std::string& GetDevicePath() const { return DevicePath; }
   int GetOpenError() const { return OpenError; }
+  // Whether the port went away while open (FailureKind::kDisconnected), since the last Open.
+  bool GetPortLost() const { return PortLost; }
   const uint8_t* GetReplyBuffer() const { return ReplyBuffer.data(); }
+  // The number of bytes the last transaction received, also when it failed.
+  uint32_t GetReplyLength() const { return ReplyLength; }
 
   // The transaction and the port primitives it rests on (public for tests and tools).
   void Request(const uint8_t* pdu, int32_t pdu_length, const uint8_t*& reply,
@@ -103,9 +130,10 @@ class TModbus {
   void ClearError();
   // The link's own lines: written within LogLimit only. Hides ::LinkLog in members.
   void LinkLog(std::string_view text, TLogLevel level) const;
-  [[noreturn]] void Fail(const std::string& text);
+  [[noreturn]] void Fail(const std::string& text, FailureKind kind);
   // Fail, logging the text at level instead of llError (nothing beyond LogLimit).
-  [[noreturn]] void FailAt(const std::string& text, TLogLevel level);
+  [[noreturn]] void FailAt(const std::string& text, TLogLevel level, FailureKind kind);
+  // The OS text of the last error; kDisconnected when it says the port went away.
   [[noreturn]] void FailOS();
   void Configure();
   void SetupBuffers();
@@ -114,6 +142,13 @@ class TModbus {
   void RequireReply(const uint8_t* reply, uint32_t length, uint32_t required_length,
                     uint8_t byte_count);
   void WriteCommand(const uint8_t* pdu);
+  // One transport receive into buffer at offset got; count grows by what came.
+  TransportResult ReceiveMore(uint8_t* buffer, uint32_t size, uint32_t& count, int wait_ms);
+  // Takes the echo of frame off the count bytes received: false when an echo
+  // was expected and the bytes do not begin with it.
+  bool RemoveEcho(const std::vector<uint8_t>& frame, uint32_t& count, uint32_t wait_ms);
+  // Receive's failure for result, which is no kDone.
+  [[noreturn]] void FailReceive(TransportResult result);
   // Clears the error record, reads with the 5-byte request and decodes the reply.
   template <typename T>
   T ReadRegisters(const uint8_t (&pdu)[5], T (TModbus::*decode)(const uint8_t*, uint32_t));
@@ -125,6 +160,10 @@ class TModbus {
   uint32_t ReplyTimeout = 200;
   TLogLevel TimeoutLogLevel = llError;
   TLogLevel LogLimit = llVerbose;
+  bool WholeReplies = false;
+  TEchoMode Echo = TEchoMode::kOff;
+  bool EchoFound = false;  // in this opening
+  uint32_t ReplyLength = 0;
   const int32_t Attempts = 1;
   const int32_t AttemptDelay = 0;
   uint8_t Address = 1;
@@ -136,4 +175,5 @@ class TModbus {
   TransportOpener Opener;
   std::string DevicePath;
   int OpenError = 0;
+  bool PortLost = false;
 };

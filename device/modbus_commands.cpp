@@ -30,6 +30,7 @@ void TModbus::Request(const uint8_t* pdu, int32_t pdu_length, const uint8_t*& re
                       uint32_t& reply_length, uint32_t wait_ms) {
   reply = ReplyBuffer.data();
   reply_length = 0;
+  ReplyLength = 0;
   const size_t n = static_cast<size_t>(pdu_length) + 3;
   std::vector<uint8_t> frame(n);
   frame[0] = Address;
@@ -42,19 +43,49 @@ void TModbus::Request(const uint8_t* pdu, int32_t pdu_length, const uint8_t*& re
       Send(frame.data(), static_cast<uint32_t>(n));
       LinkLog("Передано: " + HexDump(frame.data(), static_cast<int32_t>(n)), llDebug);
       Receive(ReplyBuffer.data(), kReplyBufferSize, reply_length, wait_ms);
+      const bool echoed = RemoveEcho(frame, reply_length, wait_ms);
+      ReplyLength = reply_length;
       LinkLog("Принято: " + HexDump(ReplyBuffer.data(), static_cast<int32_t>(reply_length)),
               llDebug);
+      if (!echoed) Fail("Эхо запроса не получено", FailureKind::kBadReply);
       CheckReply(ReplyBuffer.data(), static_cast<int32_t>(reply_length));
       return;
     } catch (const Exception&) {
-      if (StopRequested(StopEvent.Handle()) || attempt >= Attempts) throw;
+      if (StopRequested() || attempt >= Attempts) throw;
     }
   }
 }
 
+bool TModbus::RemoveEcho(const std::vector<uint8_t>& frame, uint32_t& count, uint32_t wait_ms) {
+  if (Echo == TEchoMode::kOff) return true;
+  uint8_t* buffer = ReplyBuffer.data();
+  const uint32_t n = static_cast<uint32_t>(frame.size());
+  const auto starts_like_frame = [&] {
+    return std::equal(buffer, buffer + std::min(count, n), frame.begin());
+  };
+  // An echo cut by a pause comes in parts: gather it while it still matches.
+  while (count < n && starts_like_frame()) {
+    const TransportResult more = ReceiveMore(
+        buffer, kReplyBufferSize, count, static_cast<int>(std::min<uint32_t>(wait_ms, INT32_MAX)));
+    if (more == TransportResult::kTimeout) break;
+    if (more != TransportResult::kDone) FailReceive(more);
+  }
+  if (count < n || !starts_like_frame()) return Echo == TEchoMode::kAuto && !EchoFound;
+  if (!EchoFound) {
+    EchoFound = true;
+    LinkLog("Адаптер возвращает отправленные байты (эхо): они отбрасываются", llInfo);
+  }
+  std::copy(buffer + n, buffer + count, buffer);
+  count -= n;
+  // The reply itself, unless it came with the echo.
+  if (count == 0) Receive(buffer, kReplyBufferSize, count, wait_ms);
+  return true;
+}
+
 void TModbus::RequireReply(const uint8_t* reply, uint32_t length, uint32_t required_length,
                            uint8_t byte_count) {
-  if (length != required_length || reply[2] != byte_count) Fail("Ошибка пакета");
+  if (length != required_length || reply[2] != byte_count)
+    Fail("Ошибка пакета", FailureKind::kBadReply);
 }
 
 double TModbus::DecodeFloat(const uint8_t* reply, uint32_t length) {

@@ -3,8 +3,10 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "device/link_log.h"
 #include "device/modbus.h"
@@ -17,6 +19,26 @@ namespace {
 constexpr int kWriteTimeoutMs = 200;
 // A read ends this long after its last byte, as a sensor's reply is sent without pauses.
 constexpr int kReadSilenceMs = 20;
+// A whole reply may pause this long between its parts, and last this long in all.
+constexpr int kFrameGapMs = 100;
+constexpr int64_t kWholeReplyMaxMs = 1000;
+
+int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// The length a Modbus RTU reply will have by its header, as far as count
+// bytes tell: what a function gives, or count itself when it cannot say.
+uint32_t FrameLengthOf(const uint8_t* reply, uint32_t count) {
+  if (count < 2) return 2;
+  const uint8_t function = reply[1];
+  if (function & 0x80) return 5;
+  if (function == 16) return 8;
+  if (function == 3 || function == 4) return count < 3 ? 3 : reply[2] + 5u;
+  return count;
+}
 
 }  // namespace
 
@@ -44,12 +66,14 @@ void TModbus::SetAddress(uint8_t address) {
 
 void TModbus::Open() {
   ClearError();
-  if (PortName.empty()) Fail("Порт не задан");
+  if (PortName.empty()) Fail("Порт не задан", FailureKind::kUsage);
   if (IsOpen()) return;
   LinkLog("Открываем порт " + PortName, llDebug);
   const std::string path = PortMap.Resolve(PortName);
   DevicePath = path;
   OpenError = 0;
+  PortLost = false;
+  EchoFound = false;
   int32_t left = Attempts;
   int saved_error = 0;
   do {
@@ -58,17 +82,18 @@ void TModbus::Open() {
     --left;
     if (Handle) LinkLog("Порт открыт", llDebug);
     if (left != 0 && !Handle) WaitOrStop(AttemptDelay, StopEvent.Handle());
-    if (StopRequested(StopEvent.Handle())) Fail("Принудительное завершение");
+    if (StopRequested()) Fail("Принудительное завершение", FailureKind::kStopped);
   } while (left > 0 && !Handle);
   if (!Handle) {
     OpenError = saved_error;
     if (saved_error == platform::kErrorNotASerialLine)
-      Fail("Устройство не является последовательным портом: " + path);
+      Fail("Устройство не является последовательным портом: " + path, FailureKind::kOs);
     if (saved_error == platform::kErrorOwnTerminal)
-      Fail("Это терминал, в котором работает программа, а не порт датчика: " + path);
-    platform::SetLastError(saved_error);
-    FailOS();
+      Fail("Это терминал, в котором работает программа, а не порт датчика: " + path,
+           FailureKind::kUsage);
+    Fail(platform::ErrorText(saved_error), FailureKind::kOs);
   }
+  if (const std::string note = Handle->OpenNote(); !note.empty()) LinkLog(note, llDebug);
   try {
     Configure();
   } catch (const Exception&) {
@@ -126,35 +151,78 @@ void TModbus::Send(const uint8_t* data, uint32_t count) {
     case R::kDone:
       return;
     case R::kStopped:
-      Fail("Принудительное завершение");
+      Fail("Принудительное завершение", FailureKind::kStopped);
     case R::kTimeout:
       ErrorCode = 2;
-      Fail("Таймаут записи");
+      Fail("Таймаут записи", FailureKind::kWriteTimeout);
     case R::kFailed:
       FailOS();
     case R::kWaitFailed:
-      Fail("Ошибка записи");
+      Fail("Ошибка записи", FailureKind::kOs);
   }
+}
+
+TransportResult TModbus::ReceiveMore(uint8_t* buffer, uint32_t size, uint32_t& count, int wait_ms) {
+  size_t got = 0;
+  const TransportResult result = Handle->Receive(buffer + count, size - count, got,
+                                                 StopEvent.Handle(), wait_ms, kReadSilenceMs);
+  if (result == TransportResult::kDone) count += static_cast<uint32_t>(got);
+  return result;
+}
+
+void TModbus::FailReceive(TransportResult result) {
+  using R = TransportResult;
+  switch (result) {
+    case R::kStopped:
+      Fail("Принудительное завершение", FailureKind::kStopped);
+    case R::kTimeout:
+      ErrorCode = 2;
+      FailAt("Таймаут чтения", TimeoutLogLevel, FailureKind::kReadTimeout);
+    case R::kFailed:
+      FailOS();
+    case R::kDone:
+    case R::kWaitFailed:
+      break;
+  }
+  Fail("Ошибка чтения", FailureKind::kOs);
 }
 
 void TModbus::Receive(uint8_t* buffer, uint32_t size, uint32_t& count, uint32_t wait_ms) {
   count = 0;
   if (!IsOpen()) return;
-  using R = TransportResult;
-  size_t got = 0;
   const int wait = static_cast<int>(std::min<uint32_t>(wait_ms, INT32_MAX));
-  switch (Handle->Receive(buffer, size, got, StopEvent.Handle(), wait, kReadSilenceMs)) {
-    case R::kDone:
-      count = static_cast<uint32_t>(got);
-      return;
-    case R::kStopped:
-      Fail("Принудительное завершение");
-    case R::kTimeout:
-      ErrorCode = 2;
-      FailAt("Таймаут чтения", TimeoutLogLevel);
-    case R::kFailed:
-      FailOS();
-    case R::kWaitFailed:
-      Fail("Ошибка чтения");
+  if (!WholeReplies) {
+    const TransportResult result = ReceiveMore(buffer, size, count, wait);
+    if (result != TransportResult::kDone) FailReceive(result);
+    return;
   }
+  // The wait is for the first byte; the rest follows at its own pace.
+  TransportResult result = ReceiveMore(buffer, std::min<uint32_t>(size, 1), count, wait);
+  if (result != TransportResult::kDone) FailReceive(result);
+  const int64_t end = NowMs() + kWholeReplyMaxMs;
+  while (count < size && count < FrameLengthOf(buffer, count)) {
+    const int64_t left = end - NowMs();
+    if (left <= 0) break;
+    result =
+        ReceiveMore(buffer, size, count, static_cast<int>(std::min<int64_t>(left, kFrameGapMs)));
+    if (result == TransportResult::kTimeout) break;  // it ends short: the check will say so
+    if (result != TransportResult::kDone) FailReceive(result);
+  }
+}
+
+void TModbus::Drain(uint32_t quiet_ms, uint32_t max_ms) {
+  if (!IsOpen()) return;
+  std::vector<uint8_t> dropped(kReplyBufferSize);
+  uint32_t count = 0;
+  const int64_t end = NowMs() + max_ms;
+  while (NowMs() < end) {
+    if (count == dropped.size()) count = 0;  // the log shows the tail of a flood
+    const TransportResult result =
+        ReceiveMore(dropped.data(), static_cast<uint32_t>(dropped.size()), count,
+                    static_cast<int>(std::min<uint32_t>(quiet_ms, INT32_MAX)));
+    if (result == TransportResult::kTimeout) break;
+    if (result != TransportResult::kDone) FailReceive(result);
+  }
+  if (count > 0)
+    LinkLog("Отброшено: " + HexDump(dropped.data(), static_cast<int32_t>(count)), llDebug);
 }

@@ -11,11 +11,17 @@ class SerialTransport : public ITransport {
   explicit SerialTransport(std::unique_ptr<platform::SerialPort> port) : port_(std::move(port)) {}
 
   bool Configure(int32_t baud_rate, int32_t parity) override {
-    return port_->SetRaw() && port_->SetSpeed(baud_rate) && port_->SetFraming(parity) &&
-           port_->DropModemLines();
+    return port_->SetLine(baud_rate, parity);
   }
   bool SetTimeouts() override { return port_->SetNonBlockingReads(); }
   bool Purge() override { return port_->Purge(); }
+  std::string OpenNote() const override {
+    const platform::SerialPort::LowLatency l = port_->GetLowLatency();
+    if (!l.supported) return {};
+    if (l.found_on) return "Режим малой задержки драйвера уже включён";
+    return l.set ? "Режим малой задержки драйвера включён на время работы"
+                 : "Режим малой задержки драйвера не включён: драйвер отказал";
+  }
 
   TransportResult Send(const uint8_t* data, size_t count, platform::NativeHandle stop,
                        int timeout_ms) override {

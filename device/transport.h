@@ -38,6 +38,9 @@ class ITransport {
   // timeout_ms the result is kTimeout and count is 0 (the bytes are dropped).
   virtual TransportResult Receive(uint8_t* buffer, size_t size, size_t& count,
                                   platform::NativeHandle stop, int timeout_ms, int silence_ms) = 0;
+  // What opening found and changed beyond the line settings, for a debug line
+  // of the log (a driver's latency setting); empty when nothing.
+  virtual std::string OpenNote() const { return {}; }
 };
 
 // Opens the device at path as its only user; null with LastError() on failure.

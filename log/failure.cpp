@@ -6,18 +6,18 @@
 #include "log/log.h"
 #include "platform/os_error.h"
 
-void RaiseLogError(const std::string& text) {
-  RaiseLog(text, llError);
+void RaiseLogError(const std::string& text, FailureKind kind) {
+  RaiseLog(text, llError, kind);
 }
 
-void RaiseLog(const std::string& text, TLogLevel level) {
+void RaiseLog(const std::string& text, TLogLevel level, FailureKind kind) {
   if (Log) Log->Write(text, level);
-  throw Exception(text);
+  throw Exception(text, kind);
 }
 
 void RaiseLastLogError() {
   const int code = platform::LastError();
-  RaiseLogError(platform::ErrorText(code));
+  RaiseLogError(platform::ErrorText(code), FailureKind::kOs);
 }
 
 bool StopRequested(platform::NativeHandle event) {
@@ -32,5 +32,6 @@ void WaitOrStop(int32_t seconds, platform::NativeHandle event) {
     platform::SleepMs(ms);
     return;
   }
-  if (platform::WaitHandle(event, ms) == 0) RaiseLogError("Принудительное завершение");
+  if (platform::WaitHandle(event, ms) == 0)
+    RaiseLogError("Принудительное завершение", FailureKind::kStopped);
 }

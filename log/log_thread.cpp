@@ -59,7 +59,7 @@ void TLogThread::OpenFile() {
   const std::string reason = refusal != platform::OpenRefusal::kNone
                                  ? platform::RefusalText(refusal)
                                  : platform::ErrorText(platform::LastError());
-  throw Exception(reason + " (файл: " + path + ")");
+  throw Exception(reason + " (файл: " + path + ")", FailureKind::kFile);
 }
 
 bool TLogThread::LockCurrentFile() {

@@ -18,4 +18,8 @@ PortFailure PortFailureOf(int os_error);
 // (CheckSerialDevice says kNotSerial): the system's "no such device" kind.
 int NoUartError();
 
+// Whether a transfer failed with code because the port itself went away, as an
+// adapter pulled out of its socket does.
+bool PortGone(int os_error);
+
 }  // namespace platform

@@ -21,26 +21,35 @@ class SerialPort {
  public:
   // Opens the device for reading and writing as its only user: a second opener
   // is refused with the system's "busy" error. The claim goes with the process,
-  // also when it is killed. Null on failure.
+  // also when it is killed. A device that is no serial line is refused with
+  // kErrorNotASerialLine before anything is written to it. Null on failure.
   static std::unique_ptr<SerialPort> Open(const std::string& path);
-  // Puts back the line settings the port had when it was opened.
+  // Puts back the line settings (and time-outs) the port had when it was
+  // opened, and the driver's latency setting.
   ~SerialPort();
   SerialPort(const SerialPort&) = delete;
   SerialPort& operator=(const SerialPort&) = delete;
 
-  // Line settings, each one step: raw bytes, the speed (a standard rate only,
-  // else an "invalid argument" failure), 8 data bits, parity 0 none, 1 odd,
-  // 2 even, 3 mark, 4 space (anything else none), one stop bit, no flow
-  // control, modem lines ignored.
-  bool SetRaw();
-  bool SetSpeed(int32_t baud_rate);
-  bool SetFraming(int32_t parity);
-  // DTR and RTS held inactive; a device without modem lines is not a failure.
-  bool DropModemLines();
+  // The line, in one step from one description: raw 8-bit bytes at
+  // baud_rate (a standard rate only, else an "invalid argument" failure),
+  // parity 0 none, 1 odd, 2 even, 3 mark, 4 space (anything else none), one
+  // stop bit, no flow control, modem lines ignored, DTR and RTS held inactive
+  // (a device without modem lines is no failure).
+  bool SetLine(int32_t baud_rate, int32_t parity);
   // Reads return at once; the waits below bound them.
   bool SetNonBlockingReads();
   // Discards everything queued in both directions.
   bool Purge();
+
+  // The driver's low-latency mode (Linux: ASYNC_LOW_LATENCY), asked for at
+  // open, so that a USB adapter hands over a reply at once rather than after
+  // its latency timer. A driver without it (a pseudo-terminal) is no failure.
+  struct LowLatency {
+    bool supported = false;  // the driver answered
+    bool found_on = false;   // it was on before the open
+    bool set = false;        // the open switched it on (and the close switches it off)
+  };
+  LowLatency GetLowLatency() const;
 
   enum class Result {
     kDone,

@@ -18,6 +18,9 @@ struct SerialPortInfo {
   std::string usb_product;  // "6001"
   std::string usb_serial;   // the adapter's own serial number, when it has one
   bool real_uart = false;   // hardware stands behind it (always so for USB adapters)
+  // The USB adapter's latency timer in ms, as its driver reports it (FTDI
+  // chips hold a reply back that long, 16 ms unless set); empty when it has none.
+  std::string latency_timer_ms;
 };
 
 // Where the system describes its devices; tests pass a tree of their own.

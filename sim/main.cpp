@@ -45,7 +45,14 @@ int main(int argc, char** argv) {
   std::printf("%s\n", sensor.DevicePath().c_str());
   std::fflush(stdout);
 
-  platform::WaitHandle(quit.Requested().Handle(), platform::kInfinite);
+  if (options->vanish_after == 0) {
+    platform::WaitHandle(quit.Requested().Handle(), platform::kInfinite);
+  } else {
+    constexpr int kLookMs = 10;
+    while (platform::WaitHandle(quit.Requested().Handle(), kLookMs) != 0 &&
+           sensor.GetCounters().replies < static_cast<uint64_t>(options->vanish_after)) {
+    }
+  }
   sensor.Stop();
   if (!options->link.empty()) platform::RemoveSymlink(options->link);
   return 0;

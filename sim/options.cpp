@@ -66,6 +66,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       o.config.answer_at_once = true;
       continue;
     }
+    if (name == "--echo") {
+      o.config.echo = true;
+      continue;
+    }
     if (i + 1 >= args.size()) {
       error = name.rfind("--", 0) == 0 ? "missing value for " + name : "unknown argument " + name;
       return std::nullopt;
@@ -92,10 +96,14 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       ok = ParseInRange(v, 0, kMaxMs, o.config.restart_ms);
     else if (name == "--split-ms")
       ok = ParseInRange(v, 0, kMaxMs, o.config.split_pause_ms);
+    else if (name == "--echo-pause-ms")
+      ok = ParseInRange(v, 0, kMaxMs, o.config.echo_pause_ms);
     else if (name == "--late-ms")
       ok = ParseInRange(v, 0, kMaxMs, o.config.late_ms);
     else if (name == "--ignore-after-restart")
       ok = ParseInRange(v, 0, 1000000, o.config.ignore_after_restart);
+    else if (name == "--vanish-after")
+      ok = ParseInRange(v, 1, 1000000000, o.vanish_after);
     else if (name == "--device")
       o.device = v;
     else if (name == "--link")
@@ -163,7 +171,12 @@ the terminal it serves as its first line; ends on Ctrl+C or SIGTERM.
   --late-ms MS             delay of a late reply (default 300)
   --answer-at-once         answer a complete request at once, without waiting
                            for the silence that ends a frame
+  --echo                   the line hears itself: every byte sent to the sensors
+                           comes back at once, as from a half-duplex adapter
+  --echo-pause-ms MS       with --echo: the echo in two parts, MS apart
   --ignore-after-restart N leave the first N requests after a restart unanswered
+  --vanish-after N         end after N replies, the terminal closed under its
+                           user, as an adapter pulled out of its socket
   --device PATH            serve this serial device instead of a pseudo-terminal
   --link PATH              also make PATH a symbolic link to the served terminal
 )";

@@ -14,8 +14,9 @@ struct Options {
   std::vector<uint8_t> addresses;  // one sensor per --addr; none: one at config.address
   int line = 0;                    // --line N: N fresh sensors one after another
   int plug_ms = 500;
-  std::string device;  // serve this terminal instead of a pseudo-terminal
-  std::string link;    // a symbolic link to the served terminal
+  std::string device;    // serve this terminal instead of a pseudo-terminal
+  std::string link;      // a symbolic link to the served terminal
+  int vanish_after = 0;  // end once this many replies went out (0: never)
   bool help = false;
 };
 

@@ -31,6 +31,11 @@ struct SensorConfig {
   // devices do, instead of waiting for the silence that ends a frame. A
   // property of the whole line: the first sensor's setting holds.
   bool answer_at_once = false;
+  // The line hears itself, as a half-duplex adapter whose receiver stays on:
+  // every byte the master sends comes back to it at once. With a pause, the
+  // echo comes in two parts that far apart. Line properties, as above.
+  bool echo = false;
+  int echo_pause_ms = 0;
   Fault fault = Fault::kNone;
   int ignore_after_restart = 0;  // requests left unanswered after each restart
 };

@@ -34,7 +34,9 @@ void ReplaceCrc(Frame& frame) {
 class SensorSim::Impl {
  public:
   explicit Impl(const std::vector<SensorConfig>& sensors)
-      : answer_at_once_(!sensors.empty() && sensors.front().answer_at_once) {
+      : answer_at_once_(!sensors.empty() && sensors.front().answer_at_once),
+        echo_(!sensors.empty() && sensors.front().echo),
+        echo_pause_ms_(sensors.empty() ? 0 : sensors.front().echo_pause_ms) {
     for (const SensorConfig& c : sensors) bus_.Plug(c);
   }
   ~Impl() { Stop(); }
@@ -80,6 +82,8 @@ class SensorSim::Impl {
   Bus bus_;
   // A property of the line, taken from the first sensor it was made with.
   std::atomic<bool> answer_at_once_;
+  std::atomic<bool> echo_;
+  std::atomic<int> echo_pause_ms_;
 
  private:
   void Loop() {
@@ -92,6 +96,7 @@ class SensorSim::Impl {
                                 stop_.Handle());
       if (n == SensorLine::kStopped) return;
       if (n > 0) {
+        if (echo_ && !Echo(buffer, static_cast<size_t>(n))) return;
         if (!overflow) frame.insert(frame.end(), buffer, buffer + n);
         if (frame.size() > kMaxFrame) {
           overflow = true;
@@ -111,6 +116,17 @@ class SensorSim::Impl {
         return;  // the line failed; try again at a slow pace until stopped
       }
     }
+  }
+
+  // The master's own bytes back to it, as they arrive; false when stopped.
+  bool Echo(const uint8_t* data, size_t count) {
+    const int pause = echo_pause_ms_;
+    const size_t first = pause > 0 ? count / 2 : count;
+    line_->Write(data, first, kWriteLimitMs);
+    if (first == count) return true;
+    if (platform::WaitHandle(stop_.Handle(), pause) == 0) return false;
+    line_->Write(data + first, count - first, kWriteLimitMs);
+    return true;
   }
 
   // A read (8 bytes) or a write of registers (9 + byte count) with a valid CRC.
@@ -232,6 +248,10 @@ void SensorSim::SetLateMs(int ms) {
 void SensorSim::IgnoreAfterRestart(int n) {
   impl_->OnFirst([&](Bus::Sensor& s) { s.config.ignore_after_restart = n; });
 }
+void SensorSim::SetEcho(bool echo, int pause_ms) {
+  impl_->echo_ = echo;
+  impl_->echo_pause_ms_ = pause_ms;
+}
 void SensorSim::IgnoreNext(int n) {
   impl_->OnFirst([&](Bus::Sensor& s) { s.ignore_left = n; });
 }
@@ -265,8 +285,11 @@ bool SensorSim::Unplug(uint8_t address) {
 }
 void SensorSim::StartLine(const LinePlan& plan) {
   impl_->Locked([&] {
-    if (plan.count > 0 && impl_->bus_.States().empty())
+    if (plan.count > 0 && impl_->bus_.States().empty()) {
       impl_->answer_at_once_ = plan.first.answer_at_once;
+      impl_->echo_ = plan.first.echo;
+      impl_->echo_pause_ms_ = plan.first.echo_pause_ms;
+    }
     impl_->bus_.StartLine(plan, Clock::now());
   });
 }

@@ -56,6 +56,8 @@ class SensorSim {
   void SetLateMs(int ms);
   // Leaves the first n requests after every later restart unanswered.
   void IgnoreAfterRestart(int n);
+  // The line's echo of what the master sends (SensorConfig::echo), from now on.
+  void SetEcho(bool echo, int pause_ms = 0);
   // Leaves the next n requests unanswered, from now on.
   void IgnoreNext(int n);
 

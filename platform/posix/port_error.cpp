@@ -25,4 +25,9 @@ int NoUartError() {
   return ENXIO;
 }
 
+bool PortGone(int os_error) {
+  // A hang-up is reported as EIO; a removed USB device as ENODEV.
+  return os_error == EIO || os_error == ENODEV;
+}
+
 }  // namespace platform

@@ -9,6 +9,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <linux/serial.h>
+
 #include <cerrno>
 
 #include "platform/posix/fd.h"
@@ -18,6 +20,7 @@ namespace platform {
 struct SerialPort::Native {
   int fd;
   termios found;  // the line settings before ours
+  SerialPort::LowLatency low_latency;
 };
 
 namespace {
@@ -110,6 +113,31 @@ bool IsOwnTerminal(int fd) {
   return false;
 }
 
+// Switches the driver's low-latency mode on where it has one; quiet otherwise.
+SerialPort::LowLatency AskLowLatency(int fd) {
+  SerialPort::LowLatency result;
+  const int code = errno;
+  serial_struct serial{};
+  if (ioctl(fd, TIOCGSERIAL, &serial) == 0) {
+    result.supported = true;
+    result.found_on = (serial.flags & ASYNC_LOW_LATENCY) != 0;
+    if (!result.found_on) {
+      serial.flags |= ASYNC_LOW_LATENCY;
+      result.set = ioctl(fd, TIOCSSERIAL, &serial) == 0;
+    }
+  }
+  errno = code;
+  return result;
+}
+
+void GiveLowLatencyBack(int fd, const SerialPort::LowLatency& low_latency) {
+  if (!low_latency.set) return;
+  serial_struct serial{};
+  if (ioctl(fd, TIOCGSERIAL, &serial) != 0) return;
+  serial.flags &= ~ASYNC_LOW_LATENCY;
+  ioctl(fd, TIOCSSERIAL, &serial);
+}
+
 }  // namespace
 
 std::unique_ptr<SerialPort> SerialPort::Open(const std::string& path) {
@@ -132,7 +160,8 @@ std::unique_ptr<SerialPort> SerialPort::Open(const std::string& path) {
     return refuse(errno == EWOULDBLOCK ? EBUSY : errno);
   termios found{};
   if (tcgetattr(fd, &found) != 0) return refuse(errno);
-  return std::unique_ptr<SerialPort>(new SerialPort(std::make_unique<Native>(Native{fd, found})));
+  return std::unique_ptr<SerialPort>(
+      new SerialPort(std::make_unique<Native>(Native{fd, found, AskLowLatency(fd)})));
 }
 
 SerialPort::SerialPort(std::unique_ptr<Native> native) : native_(std::move(native)) {}
@@ -140,28 +169,25 @@ SerialPort::SerialPort(std::unique_ptr<Native> native) : native_(std::move(nativ
 SerialPort::~SerialPort() {
   const int code = errno;
   tcsetattr(native_->fd, TCSANOW, &native_->found);
+  GiveLowLatencyBack(native_->fd, native_->low_latency);
   close(native_->fd);
   errno = code;
 }
 
-bool SerialPort::SetRaw() {
-  return ChangeAttributes(native_->fd, [](termios& t) { cfmakeraw(&t); });
+SerialPort::LowLatency SerialPort::GetLowLatency() const {
+  return native_->low_latency;
 }
 
-bool SerialPort::SetSpeed(int32_t baud_rate) {
+bool SerialPort::SetLine(int32_t baud_rate, int32_t parity) {
   speed_t speed;
   if (!SpeedOf(baud_rate, speed)) {
     errno = EINVAL;
     return false;
   }
-  return ChangeAttributes(native_->fd, [speed](termios& t) {
+  const bool set = ChangeAttributes(native_->fd, [speed, parity](termios& t) {
+    cfmakeraw(&t);
     cfsetispeed(&t, speed);
     cfsetospeed(&t, speed);
-  });
-}
-
-bool SerialPort::SetFraming(int32_t parity) {
-  return ChangeAttributes(native_->fd, [parity](termios& t) {
     t.c_cflag &= ~(CSIZE | CSTOPB | PARENB | PARODD | CMSPAR | CRTSCTS);
     t.c_cflag |= CS8 | CLOCAL | CREAD;
     switch (parity) {
@@ -183,9 +209,8 @@ bool SerialPort::SetFraming(int32_t parity) {
     t.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK);
     if (parity >= 1 && parity <= 4) t.c_iflag |= INPCK;
   });
-}
-
-bool SerialPort::DropModemLines() {
+  if (!set) return false;
+  // The modem lines are no terminal attribute; a device without them is fine.
   int lines = TIOCM_DTR | TIOCM_RTS;
   if (ioctl(native_->fd, TIOCMBIC, &lines) == 0) return true;
   return errno == EINVAL || errno == ENOTTY;

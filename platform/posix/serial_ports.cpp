@@ -68,6 +68,7 @@ std::optional<SerialPortInfo> Describe(const std::string& name, const SerialRoot
   // the driver reserved the port but found no chip.
   const std::string type = Attribute(tty / "type");
   info.real_uart = type.empty() || type != "0";
+  info.latency_timer_ms = Attribute(device / "latency_timer");
   const fs::path sys_root = fs::weakly_canonical(roots.sys, ec);
   for (fs::path p = device; p.has_relative_path() && p != sys_root; p = p.parent_path()) {
     if (!fs::exists(p / "idVendor", ec)) continue;

@@ -24,4 +24,21 @@ int NoUartError() {
   return ERROR_DEV_NOT_EXIST;
 }
 
+bool PortGone(int os_error) {
+  switch (static_cast<DWORD>(os_error)) {
+    // What the USB serial drivers answer once their device has been removed.
+    case ERROR_DEVICE_REMOVED:
+    case ERROR_DEVICE_NOT_CONNECTED:
+    case ERROR_BAD_COMMAND:
+    case ERROR_GEN_FAILURE:
+    case ERROR_IO_DEVICE:
+    case ERROR_NOT_READY:  // Wine, for a terminal whose other end hung up
+    case ERROR_ACCESS_DENIED:
+    case ERROR_INVALID_HANDLE:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace platform

@@ -7,8 +7,9 @@ namespace platform {
 
 struct SerialPort::Native {
   HANDLE port;
-  DCB line;               // the line settings as last applied
-  COMMTIMEOUTS timeouts;  // as last applied
+  DCB found;                    // the line settings before ours
+  COMMTIMEOUTS found_timeouts;  // the time-outs before ours
+  COMMTIMEOUTS timeouts;        // as last applied
 };
 
 namespace {
@@ -69,57 +70,48 @@ std::unique_ptr<SerialPort> SerialPort::Open(const std::string& path) {
   const HANDLE port = CreateFileW(win32::Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
                                   nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
   if (port == INVALID_HANDLE_VALUE) return nullptr;
-  return std::unique_ptr<SerialPort>(
-      new SerialPort(std::make_unique<Native>(Native{port, {}, {}})));
+  // What the port had, to give back at close; a device without line settings
+  // is no serial line, refused before anything is written to it.
+  Native native{port, {}, {}, {}};
+  native.found.DCBlength = sizeof native.found;
+  if (!GetCommState(port, &native.found) || !GetCommTimeouts(port, &native.found_timeouts)) {
+    CloseHandle(port);
+    ::SetLastError(static_cast<DWORD>(kErrorNotASerialLine));
+    return nullptr;
+  }
+  native.timeouts = native.found_timeouts;
+  return std::unique_ptr<SerialPort>(new SerialPort(std::make_unique<Native>(native)));
 }
 
 SerialPort::SerialPort(std::unique_ptr<Native> native) : native_(std::move(native)) {}
 
 SerialPort::~SerialPort() {
   const DWORD saved = GetLastError();
+  SetCommState(native_->port, &native_->found);
+  SetCommTimeouts(native_->port, &native_->found_timeouts);
   CloseHandle(native_->port);
   ::SetLastError(saved);
 }
 
-bool SerialPort::SetRaw() {
+bool SerialPort::SetLine(int32_t baud_rate, int32_t parity) {
   // The driver's queues are sized first, as the first step of the settings.
   if (!SetupComm(native_->port, kQueueBytes, kQueueBytes)) return false;
-  DCB& line = native_->line;
+  // One description, whatever the port had: every member not named here is 0.
+  DCB line{};
   line.DCBlength = sizeof line;
-  if (!GetCommState(native_->port, &line)) return false;
+  line.BaudRate = static_cast<DWORD>(baud_rate);
   line.fBinary = TRUE;
   line.fParity = TRUE;
-  line.fOutxCtsFlow = FALSE;
-  line.fOutxDsrFlow = FALSE;
   line.fDtrControl = DTR_CONTROL_DISABLE;
-  line.fDsrSensitivity = FALSE;
-  line.fTXContinueOnXoff = FALSE;
-  line.fOutX = FALSE;
-  line.fInX = FALSE;
-  line.fErrorChar = FALSE;
-  line.fNull = FALSE;
   line.fRtsControl = RTS_CONTROL_DISABLE;
-  line.fAbortOnError = FALSE;
-  return SetCommState(native_->port, &line);
-}
-
-bool SerialPort::SetSpeed(int32_t baud_rate) {
-  native_->line.BaudRate = static_cast<DWORD>(baud_rate);
-  return SetCommState(native_->port, &native_->line);
-}
-
-bool SerialPort::SetFraming(int32_t parity) {
-  DCB& line = native_->line;
   line.ByteSize = 8;
   line.Parity = parity >= NOPARITY && parity <= SPACEPARITY ? static_cast<BYTE>(parity) : NOPARITY;
   line.StopBits = ONESTOPBIT;
   return SetCommState(native_->port, &line);
 }
 
-bool SerialPort::DropModemLines() {
-  native_->line.fDtrControl = DTR_CONTROL_DISABLE;
-  native_->line.fRtsControl = RTS_CONTROL_DISABLE;
-  return SetCommState(native_->port, &native_->line);
+SerialPort::LowLatency SerialPort::GetLowLatency() const {
+  return {};  // the USB drivers of Windows keep their latency in the device's own settings
 }
 
 bool SerialPort::SetNonBlockingReads() {

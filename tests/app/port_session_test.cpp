@@ -3,11 +3,19 @@
 
 #include "app/port_session.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "app/port_advice.h"
+#include "app/readings.h"
+#include "app/watch.h"
 
 #include "device/modbus.h"
 #include "log/failure.h"
@@ -16,6 +24,12 @@
 #include "tests/support/failure_of.h"
 
 namespace {
+
+std::string ReadRowTextOnPort(TModbus& link) {
+  std::string text;
+  WithOpenPort(link, [&] { text = ReadRowText(link, kRowL); });
+  return text;
+}
 
 TEST(WithOpenPort, TheCloseFailureReplacesTheOperations) {
   const std::string eio = platform::ErrorText(EIO);
@@ -58,6 +72,41 @@ TEST(WithOpenPort, APortThatDoesNotOpenRunsNothing) {
   EXPECT_EQ(FailureOf([&] { WithOpenPort(link, [&] { ran = true; }); }),
             platform::ErrorText(ENOENT));
   EXPECT_FALSE(ran);
+}
+
+// An adapter pulled out while a watch runs: the watch ends at once with one
+// failure and its advice; plugged in again (a new device behind the same
+// name), the next operation opens it by that name.
+TEST(WithOpenPort, AnAdapterThatGoesAwayEndsTheOperationAndIsOpenedAgain) {
+  namespace fs = std::filesystem;
+  const fs::path name = fs::temp_directory_path() / ("krt-adapter-" + std::to_string(getpid()));
+  auto sensor = std::make_unique<sim::SensorSim>();
+  sensor->Start();
+  fs::remove(name);
+  fs::create_symlink(sensor->DevicePath(), name);
+  TModbus link;
+  link.SetParity(0);
+  link.SetPortName(name.string());
+  int samples = 0;
+  std::optional<FailureKind> kind = KindOf([&] {
+    RunWatch(link, {10, 0}, [&](const TWatchSample&) {
+      if (++samples == 2) sensor.reset();  // pulled out
+    });
+  });
+  EXPECT_EQ(kind, FailureKind::kDisconnected);
+  EXPECT_LE(samples, 3);
+  EXPECT_FALSE(link.IsOpen());
+  EXPECT_NE(PortAdvice(link).find("отключился во время работы"), std::string::npos)
+      << PortAdvice(link);
+
+  sensor = std::make_unique<sim::SensorSim>();
+  sensor->Start();
+  fs::remove(name);
+  fs::create_symlink(sensor->DevicePath(), name);
+  link.SetAddress(1);
+  EXPECT_EQ(ReadRowTextOnPort(link), "12.500");
+  EXPECT_EQ(PortAdvice(link), "");
+  fs::remove(name);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "device/modbus.h"
@@ -39,7 +40,7 @@ class ScanTest : public ::testing::Test {
 
 TEST_F(ScanTest, FindsBothSensorsAndNothingElse) {
   LogCapture log("scan");
-  // Address 0 reaches both sensors: their replies collide.
+  // Address 0 reaches both sensors: it is never asked.
   const auto found = ScanBus(*link, {0, 9, 100}, [&](const TScanStep& s) { steps.push_back(s); });
   ASSERT_EQ(found.size(), 2u);
   EXPECT_EQ(found[0].address, 3);
@@ -49,28 +50,67 @@ TEST_F(ScanTest, FindsBothSensorsAndNothingElse) {
   EXPECT_EQ(found[1].serial_number, 1007);
   EXPECT_EQ(found[1].version, 0x0A05);
 
-  ASSERT_EQ(steps.size(), 10u);
+  ASSERT_EQ(steps.size(), 9u);
   for (const TScanStep& s : steps) {
     SCOPED_TRACE(int{s.address});
+    EXPECT_NE(s.address, 0);
     EXPECT_EQ(s.found.has_value(), s.address == 3 || s.address == 7);
-    // The collision is something on the line, unlike the silence elsewhere.
-    EXPECT_EQ(s.failure.empty(), s.address != 0) << s.failure;
+    EXPECT_EQ(s.failure, "");
   }
   EXPECT_FALSE(link->IsOpen());
   // Link settings are the link's own again.
   EXPECT_EQ(link->GetReplyTimeout(), 200u);
   EXPECT_EQ(link->GetTimeoutLogLevel(), llError);
 
-  // Each empty address leaves a debug line; only the collision is an error.
+  // Each empty address leaves a debug line, and nothing is an error.
   const auto lines = log.Lines();
-  const auto count = [&](const std::string& line) {
-    return std::count(lines.begin(), lines.end(), line);
-  };
-  EXPECT_EQ(count("[D] Таймаут чтения"), 7);
-  EXPECT_EQ(count("[E] Таймаут чтения"), 0);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "[D] Таймаут чтения"), 7);
   const auto errors = std::count_if(lines.begin(), lines.end(),
                                     [](const std::string& l) { return l.starts_with("[E] "); });
-  EXPECT_EQ(errors, 1) << ::testing::PrintToString(lines);
+  EXPECT_EQ(errors, 0) << ::testing::PrintToString(lines);
+}
+
+// Lines as they really are: replies that begin late, come in parts or collide.
+TEST(ScanLineTest, ReadsTheBusAsItIs) {
+  const auto with = [](sim::SensorConfig c, sim::Fault fault, int late_ms = 0) {
+    c.fault = fault;
+    c.late_ms = late_ms;
+    return c;
+  };
+  struct Case {
+    const char* what;
+    std::vector<sim::SensorConfig> sensors;
+    std::vector<uint8_t> found;
+    std::vector<std::pair<uint8_t, std::string>> failures;
+  };
+  const std::string collision =
+      "ответы нескольких датчиков наложились: похоже, этот адрес у нескольких датчиков";
+  const Case cases[] = {
+      // The wait is the time a reply has to begin in.
+      {"begins late within the wait", {with(At(3, 1003, 1), sim::Fault::kLateReply, 80)}, {3}, {}},
+      // Late beyond the wait: not found, and its reply spoils no other address.
+      {"begins after the wait", {with(At(3, 1003, 1), sim::Fault::kLateReply, 150)}, {}, {}},
+      {"split replies",
+       {with(At(2, 1002, 1), sim::Fault::kSplitReply),
+        with(At(5, 1005, 1), sim::Fault::kSplitReply)},
+       {2, 5},
+       {}},
+      {"one address twice", {At(4, 1004, 1), At(4, 2004, 1)}, {}, {{4, collision}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::SensorSim sensors{c.sensors};
+    sensors.StartInProcess();
+    const auto link = SimLink(sensors);
+    std::vector<uint8_t> found;
+    std::vector<std::pair<uint8_t, std::string>> failures;
+    ScanBus(*link, {1, 8, 100}, [&](const TScanStep& s) {
+      if (s.found) found.push_back(s.address);
+      if (!s.failure.empty()) failures.emplace_back(s.address, s.failure);
+    });
+    EXPECT_EQ(found, c.found);
+    EXPECT_EQ(failures, c.failures);
+  }
 }
 
 TEST_F(ScanTest, AStopEndsTheScan) {

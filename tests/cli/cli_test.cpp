@@ -103,6 +103,41 @@ TEST_F(CliTest, CommandsPrintWhatTheWindowShows) {
   EXPECT_EQ(sensor.PendingAddress(), 9);
 }
 
+// A half-duplex adapter that gives back every byte sent: found out by
+// default, expected with "on", taken for the reply with "off".
+TEST_F(CliTest, EveryCommandThroughAnEchoingAdapter) {
+  sensor.SetEcho(true);
+  struct Case {
+    std::vector<std::string> args;
+    const char* out;
+    const char* err;
+  };
+  const Case cases[] = {
+      {{"read-l"}, "12.500\n", ""},
+      {{"--addr", "5", "read-sn"}, "-2\n", ""},
+      {{"--echo", "on", "read-t"}, "21.0\n", ""},
+      {{"--echo", "off", "read-t"}, "", "Ошибка CRC\n"},
+      {{"--addr", "5", "write-addr", "5"}, "", ""},
+      {{"--addr", "5", "save"}, "", ""},
+      {{"start", "7"},
+       "L, мм\t12.500\nT, °C\t21.0\nVer\t10.5\nSN\t-2\nАдрес старый\t5\nАдрес новый\t7\n",
+       ""},
+      {{"--addr", "7", "reboot"}, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const ChildResult r = RunOnSensor(c.args);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+  }
+  EXPECT_EQ(sensor.Address(), 7);
+  // Once per opening, and never for "off".
+  const std::string log = LogText();
+  size_t told = 0;
+  for (size_t at = 0; (at = log.find("эхо", at)) != std::string::npos; ++at) ++told;
+  EXPECT_EQ(told, 7u);
+}
+
 TEST_F(CliTest, StartPrintsTheSixRows) {
   const ChildResult r = RunOnSensor({"start", "7"});
   EXPECT_EQ(r.out,
@@ -246,16 +281,17 @@ TEST_F(CliTest, ListPortsShowsTheDeviceBehindEachName) {
 
   ChildResult r = Run({"list-ports"});
   const std::string ports = "строка раздела \"Ports\": ";
-  EXPECT_EQ(r.out,
-            "COM1\t" + dev +
-                "ttyS1\t-\t-\t-\tне последовательный порт: микросхемы UART за ним нет\t" + ports +
-                "COM1=" + dev + "ttyS1\n" + "COM7\t" + link.string() + "\t-\t-\t-\tтерминал\t" +
-                ports + "COM7=" + link.string() + "\n" +
-                // COM1 would be the UART, COM2 the adapter by its by-id name, COM3 the modem.
-                "COM2\t" + dev + "ttyUSB0\t" + dev + "serial/by-id/" + kFtdiId +
-                "\t0403:6001\tA50285BI\tFTDI FT232R USB UART\tпо умолчанию\n" + "COM3\t" + dev +
-                "ttyACM0\t-\t2341:0043\t-\tArduino (www.arduino.cc) Uno\tпо умолчанию\n" + "-\t" +
-                dev + "ttyS0\t-\t-\t-\tserial8250\tимя COM не назначено\n");
+  EXPECT_EQ(
+      r.out,
+      "COM1\t" + dev + "ttyS1\t-\t-\t-\tне последовательный порт: микросхемы UART за ним нет\t" +
+          ports + "COM1=" + dev + "ttyS1\n" + "COM7\t" + link.string() + "\t-\t-\t-\tтерминал\t" +
+          ports + "COM7=" + link.string() + "\n" +
+          // COM1 would be the UART, COM2 the adapter by its by-id name, COM3 the modem.
+          "COM2\t" + dev + "ttyUSB0\t" + dev + "serial/by-id/" + kFtdiId +
+          "\t0403:6001\tA50285BI\tFTDI FT232R USB UART, таймер задержки 16 мс\tпо умолчанию\n" +
+          "COM3\t" + dev +
+          "ttyACM0\t-\t2341:0043\t-\tArduino (www.arduino.cc) Uno\tпо умолчанию\n" + "-\t" + dev +
+          "ttyS0\t-\t-\t-\tserial8250\tимя COM не назначено\n");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.exit_code, 0);
 

@@ -69,11 +69,10 @@ class CliToolsTest : public ::testing::Test {
 };
 
 TEST_F(CliToolsTest, ScanFindsEachSensorOnce) {
-  // Address 0 reaches both: their replies collide.
+  // Address 0 reaches both: it is not asked.
   const ChildResult r = Run({"scan", "--from", "0", "--to", "9", "--wait", "200"});
   EXPECT_EQ(r.out, "3\t1003\t10.5\n7\t1007\t10.5\n");
-  EXPECT_TRUE(r.err.starts_with("адрес 0: ")) << r.err;
-  EXPECT_EQ(Lines(r.err).size(), 1u) << r.err;  // no progress bar off a terminal
+  EXPECT_EQ(r.err, "");  // no progress bar off a terminal
   EXPECT_EQ(r.exit_code, 0);
   // The empty addresses are debug lines, not errors.
   const std::string log = LogText();
@@ -169,15 +168,26 @@ class CliLineTest : public CliToolsTest {
     sensor.Unplug(3);
     sensor.Unplug(7);
     CliToolsTest::SetUp();
+    sensor.StartLine(Line());
+  }
+  static sim::LinePlan Line() {
     sim::LinePlan line;
     line.count = 3;
     line.first = At(1, 500);
     line.plug_ms = 200;
-    sensor.StartLine(line);
+    return line;
+  }
+  static sim::LinePlan SlowLine() {
+    sim::LinePlan line = Line();
+    line.first.restart_ms = 3000;
+    return line;
   }
 };
 
-TEST_F(CliLineTest, ConfiguresThreeSensorsOneAfterAnother) {
+TEST_F(CliLineTest, ConfiguresThreeSlowSensorsOneAfterAnother) {
+  // Each needs longer to restart than the ten read-back attempts of "Пуск" last.
+  sensor.Unplug(1);
+  sensor.StartLine(SlowLine());
   const ChildResult r = Run({"line", "5", "7"});
   EXPECT_EQ(r.out,
             "500 → 5: ok\n"

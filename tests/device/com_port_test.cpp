@@ -2,6 +2,7 @@
 // served by the simulator (com_sensors.sh tells which port misbehaves how).
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <chrono>
 #include <thread>
@@ -155,6 +156,65 @@ TEST(ComPort, ReceiveOnASilentLineTimesOutWithNothing) {
     EXPECT_EQ(count, 0u);
   }
   com.link.Close();
+}
+
+// A device that is no serial line is refused before anything is written to
+// it, with the text of Linux.
+TEST(ComPort, ADeviceThatIsNoSerialLineIsRefused) {
+  ComLink com("NUL");
+  EXPECT_EQ(FailureOf([&] { com.link.Open(); }),
+            "Устройство не является последовательным портом: \\\\.\\NUL");
+  EXPECT_FALSE(com.link.IsOpen());
+}
+
+// What another program set on the port is there again after the link used it.
+TEST(ComPort, TheLineSettingsFoundAtOpenAreGivenBack) {
+  const auto open_raw = [] {
+    return CreateFileW(L"\\\\.\\COM22", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
+                       nullptr);
+  };
+  HANDLE port = open_raw();
+  ASSERT_NE(port, INVALID_HANDLE_VALUE);
+  DCB found{};
+  found.DCBlength = sizeof found;
+  ASSERT_TRUE(GetCommState(port, &found));
+  DCB other = found;
+  other.BaudRate = 19200;
+  other.StopBits = TWOSTOPBITS;  // a pseudo-terminal keeps no parity
+  ASSERT_TRUE(SetCommState(port, &other));
+  CloseHandle(port);
+
+  ComLink com(kSilent);
+  com.link.Open();
+  com.link.Close();
+
+  port = open_raw();
+  ASSERT_NE(port, INVALID_HANDLE_VALUE);
+  // (Wine keeps time-outs with the handle, not the port: only the line is seen.)
+  DCB after{};
+  after.DCBlength = sizeof after;
+  EXPECT_TRUE(GetCommState(port, &after));
+  EXPECT_EQ(after.BaudRate, 19200u);
+  EXPECT_EQ(after.StopBits, TWOSTOPBITS);
+  SetCommState(port, &found);  // as the other cases expect it
+  CloseHandle(port);
+}
+
+// An adapter pulled out under an open port (COM27 goes away after its first
+// reply): the next exchange ends at once with one failure that says so.
+TEST(ComPort, AnAdapterThatGoesAwayEndsTheExchangeAtOnce) {
+  ComLink com("COM27");
+  TModbus& link = com.link;
+  link.Open();
+  double l = 0;
+  link.ReadL(l);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // gone by now
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(KindOf([&] { link.ReadL(l); }), FailureKind::kDisconnected) << link.GetErrorText();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));  // a hang guard
+  KindOf([&] { link.Close(); });  // the purge of a port that is gone may fail
+  EXPECT_FALSE(link.IsOpen());
+  EXPECT_TRUE(link.GetPortLost());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #   COM21 a sound sensor       COM24 late replies
 #   COM22 silent               COM25 garbage
 #   COM23 split replies        COM26 answers at once (the link benchmark)
+#   COM27 goes away after its first reply, as an adapter pulled out
 # COM40 is never made: the port that does not exist.
 # Usage: com_sensors.sh start SIMULATOR WINEPREFIX | stop WINEPREFIX
 set -euo pipefail
@@ -16,6 +17,7 @@ sensors=(
   "24 --fault late"
   "25 --fault garbage"
   "26 --answer-at-once"
+  "27 --vanish-after 1"
 )
 
 stop() {

@@ -211,7 +211,7 @@ class RefusingLine : public ITransport {
 };
 
 TEST_F(LinkTest, OpenFailures) {
-  EXPECT_EQ(FailureOf([&] { link.Open(); }), "Порт не задан");
+  EXPECT_EQ(KindOf([&] { link.Open(); }), FailureKind::kUsage);
   EXPECT_EQ(link.GetErrorCode(), 1);
   link.SetPortMap(TPortMap{{{"COM9", "/dev/krt-no-such-port"}}, {}, {}});
   link.SetPortName("COM9");
@@ -280,22 +280,45 @@ struct BadReplyCase {
   std::vector<ReplyPart> reply;
   const char* failure;
   int32_t code;
+  FailureKind kind;
   bool reply_line;  // a "Принято: %s" line is written
 };
 
 TEST_F(LinkTest, BadReplies) {
   const Bytes good = {0x01, 0x03, 0x04, 0x41, 0x48, 0x00, 0x00, 0x6E, 0x19};
   const BadReplyCase cases[] = {
-      {"silent", {}, "Таймаут чтения", 2, false},
-      {"late", {{300, good}}, "Таймаут чтения", 2, false},
+      {"silent", {}, "Таймаут чтения", 2, FailureKind::kReadTimeout, false},
+      {"late", {{300, good}}, "Таймаут чтения", 2, FailureKind::kReadTimeout, false},
       {"split",
        {{0, Bytes(good.begin(), good.begin() + 4)}, {60, Bytes(good.begin() + 4, good.end())}},
        "Ошибка пакета",
        1,
+       FailureKind::kBadReply,
        true},
-      {"exception", {{0, {0x01, 0x83, 0x02, 0xC0, 0xF1}}}, "Ошибка данных", 1, true},
-      {"two registers", {{0, WithCrc({0x01, 0x03, 0x02, 0x00, 0x05})}}, "Ошибка пакета", 1, true},
-      {"garbage", {{0, {0x55, 0xAA, 0x00, 0xFF, 0x13, 0x37}}}, "Неверный адрес", 1, true},
+      {"exception",
+       {{0, {0x01, 0x83, 0x02, 0xC0, 0xF1}}},
+       "Ошибка данных",
+       1,
+       FailureKind::kSensorException,
+       true},
+      {"two registers",
+       {{0, WithCrc({0x01, 0x03, 0x02, 0x00, 0x05})}},
+       "Ошибка пакета",
+       1,
+       FailureKind::kBadReply,
+       true},
+      {"bad crc",
+       {{0, {0x01, 0x03, 0x04, 0x41, 0x48, 0x00, 0x00, 0x6E, 0x18}}},
+       "Ошибка CRC",
+       1,
+       FailureKind::kBadReply,
+       true},
+      {"garbage",
+       {{0, {0x55, 0xAA, 0x00, 0xFF, 0x13, 0x37}}},
+       "Неверный адрес",
+       1,
+       FailureKind::kBadReply,
+       true},
   };
   for (const BadReplyCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -309,7 +332,13 @@ TEST_F(LinkTest, BadReplies) {
     });
     OpenOn(peer);
     double l = -1;
-    EXPECT_EQ(FailureOf([&] { link.ReadL(l); }), c.failure);
+    try {
+      link.ReadL(l);
+      ADD_FAILURE() << "no failure";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), c.failure);
+      EXPECT_EQ(e.Kind(), c.kind);
+    }
     EXPECT_EQ(l, -1);
     EXPECT_EQ(link.GetErrorCode(), c.code);
     // Whatever the peer still had to send has arrived.
@@ -358,7 +387,7 @@ TEST_F(LinkTest, StopEndsAWaitAtOnce) {
   EXPECT_EQ(link.GetErrorCode(), 1);
   // Still stopped: the next command fails before anything is written.
   double l = 0;
-  EXPECT_EQ(FailureOf([&] { link.ReadL(l); }), "Принудительное завершение");
+  EXPECT_EQ(KindOf([&] { link.ReadL(l); }), FailureKind::kStopped);
   EXPECT_TRUE(peer.Requests().empty());
   link.ClearStop();
   link.Close();
@@ -382,7 +411,7 @@ TEST_F(LinkTest, StopWinsOverAReadyReply) {
   EXPECT_EQ(count, 0u);
 }
 
-TEST_F(LinkTest, HangUpDuringAReadIsAnError) {
+TEST_F(LinkTest, HangUpDuringAReadIsADisconnect) {
   PtyPeer peer(Silent());
   OpenOn(peer);
   std::thread closer([&] {
@@ -396,6 +425,8 @@ TEST_F(LinkTest, HangUpDuringAReadIsAnError) {
             platform::ErrorText(EIO));
   EXPECT_LT(MsSince(start), 30000);  // a hang guard only
   closer.join();
+  EXPECT_EQ(KindOf([&] { link.Receive(buffer, sizeof buffer, count, 60000); }),
+            FailureKind::kDisconnected);
   EXPECT_EQ(link.GetErrorCode(), 1);
   // Sending to a hung-up line fails as well, and closing still works.
   const uint8_t frame[] = {1, 2, 3};

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -11,6 +12,7 @@
 #include "log/failure.h"
 #include "sim/sensor_sim.h"
 #include "tests/support/failure_of.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -110,6 +112,58 @@ TEST_F(SimLinkTest, Faults) {
   double l = 0;
   link.ReadL(l);
   EXPECT_EQ(l, 12.5);
+}
+
+// Adapters that give back what they send, and the link's three answers to them.
+TEST(EchoTest, EachSettingOnEachLine) {
+  const char kFound[] = "[I] Адаптер возвращает отправленные байты (эхо): они отбрасываются";
+  struct Case {
+    const char* what;
+    TEchoMode mode;
+    bool echo;
+    int echo_pause_ms;  // an echo split across reads
+    const char* failure;
+  };
+  const Case cases[] = {
+      {"off, no echo", TEchoMode::kOff, false, 0, kNoFailure},
+      {"off, echo", TEchoMode::kOff, true, 0, "Ошибка CRC"},
+      {"on, echo", TEchoMode::kOn, true, 0, kNoFailure},
+      {"on, echo in parts", TEchoMode::kOn, true, 40, kNoFailure},
+      {"on, no echo", TEchoMode::kOn, false, 0, "Эхо запроса не получено"},
+      {"auto, echo", TEchoMode::kAuto, true, 0, kNoFailure},
+      {"auto, echo in parts", TEchoMode::kAuto, true, 40, kNoFailure},
+      // The reply to a write begins like the request: it is no echo.
+      {"auto, no echo", TEchoMode::kAuto, false, 0, kNoFailure},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LogCapture log("echo");
+    sim::SensorConfig config;
+    config.echo = c.echo;
+    config.echo_pause_ms = c.echo_pause_ms;
+    sim::SensorSim sensor(config);
+    sensor.StartInProcess();
+    TModbus link;
+    link.SetTransportOpener(sensor.Opener());
+    link.SetParity(0);
+    link.SetEcho(c.mode);
+    link.SetPortName("COM1");
+    link.Open();
+    EXPECT_EQ(FailureOf([&] {
+                ExpectDefaultReadings(link);
+                link.WriteAddr(1);
+                link.SaveSettings();
+              }),
+              c.failure);
+    link.Close();
+    const auto lines = log.Lines();
+    const bool stripped = c.echo && c.mode != TEchoMode::kOff;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), kFound), stripped ? 1 : 0);
+    if (std::string(c.failure) != kNoFailure) continue;
+    // The log shows what the sensor sent, nothing of the echo.
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "[D] Принято: 01 03 04 41 48 00 00 6E 19"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "[D] Принято: 01 10 00 18 00 01 81 CE"), 1);
+  }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ namespace fs = std::filesystem;
 
 struct Expected {
   std::string name, by_id, driver, description, vendor, product, serial;
+  std::string latency = "";  // the adapter's latency timer, ms
 };
 
 TEST(SerialPorts, ListsThePortsWithHardwareBehindThem) {
@@ -30,7 +31,8 @@ TEST(SerialPorts, ListsThePortsWithHardwareBehindThem) {
       {"nothing at all", [](FakeTree&) {}, {}},
       {"a USB adapter with its by-id name",
        [](FakeTree& t) { t.AddUsbSerial("ttyUSB0", kFtdi, kFtdiId); },
-       {{"ttyUSB0", kFtdiId, "ftdi_sio", "FTDI FT232R USB UART", "0403", "6001", "A50285BI"}}},
+       {{"ttyUSB0", kFtdiId, "ftdi_sio", "FTDI FT232R USB UART", "0403", "6001", "A50285BI",
+         "16"}}},
       {"a modem-class device without a serial number",
        [](FakeTree& t) { t.AddAcm("ttyACM0", kArduino); },
        {{"ttyACM0", "", "cdc_acm", "Arduino (www.arduino.cc) Uno", "2341", "0043", ""}}},
@@ -61,6 +63,7 @@ TEST(SerialPorts, ListsThePortsWithHardwareBehindThem) {
       EXPECT_EQ(ports[i].usb_vendor, e.vendor);
       EXPECT_EQ(ports[i].usb_product, e.product);
       EXPECT_EQ(ports[i].usb_serial, e.serial);
+      EXPECT_EQ(ports[i].latency_timer_ms, e.latency);
       EXPECT_TRUE(ports[i].real_uart);
     }
   }

@@ -1,7 +1,8 @@
 #pragma once
-// The text of the failure an action raises, for comparing in a table.
+// The text or the kind of the failure an action raises, for comparing in a table.
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "log/failure.h"
@@ -15,4 +16,14 @@ inline std::string FailureOf(const std::function<void()>& action) {
     return e.Message();
   }
   return kNoFailure;
+}
+
+// The kind of what action raises; nullopt when it raises nothing.
+inline std::optional<FailureKind> KindOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Exception& e) {
+    return e.Kind();
+  }
+  return std::nullopt;
 }

@@ -35,6 +35,7 @@ class FakeTree {
     const std::filesystem::path usb_dev = root_ / "sys/devices/pci0000:00/usb1/1-2";
     const std::filesystem::path port = usb_dev / "1-2:1.0" / name;
     AddTty(name, port / "tty" / name, port, "bus/usb-serial/drivers/ftdi_sio");
+    Write(port / "latency_timer", "16\n");  // the driver's attribute of its port
     AddUsbAttributes(usb_dev, usb);
     AddNode(name, by_id);
   }

@@ -141,7 +141,7 @@ void TMonitor::Start() {
       });
     } catch (const Exception& e) {
       // A stop asked for by the window is no failure to show.
-      if (!StopRequested(link_->GetStopEvent())) failure = e.Message();
+      if (!link_->StopRequested()) failure = e.Message();
     }
     if (!failure.empty())
       QMetaObject::invokeMethod(
