@@ -229,6 +229,13 @@ TEST_F(OperationsTest, ReadBackAttempts) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return LoggedTimeouts() == want_timeouts; }, 30000))
         << c.what << ": " << LoggedTimeouts() - timeouts_before;
     EXPECT_EQ(ValueColumn(*form)[TForm1::kRowNewAddr], c.row5) << c.what;
+    // No answer at the new address: its row in the warning colour, both cells.
+    for (int column : {0, 1}) {
+      const QBrush brush = form->DataStringGrid->item(TForm1::kRowNewAddr, column)->background();
+      EXPECT_EQ(brush.style() == Qt::SolidPattern && brush.color() == QColor(255, 214, 120),
+                c.row5.empty())
+          << c.what << column;
+    }
     EXPECT_EQ(QApplication::overrideCursor(), nullptr) << c.what;
     const std::vector<int> addresses = Addresses();
     EXPECT_EQ(static_cast<size_t>(std::count(addresses.begin(), addresses.end(), 5)), c.attempts)
