@@ -127,7 +127,9 @@ int main(int argc, char** argv) {
   }
 
   form->show();
-  QTimer::singleShot(0, form.get(), [&] { form->Behaviour().ShowStartWarnings(); });
+  // A scripted run has nobody to close a box: its warnings are in the log alone.
+  if (command.screenshot.empty() && command.monitor_shot.empty())
+    QTimer::singleShot(0, form.get(), [&] { form->Behaviour().ShowStartWarnings(); });
   const int loop_result = app.exec();
   form.reset();
   Form1 = nullptr;

@@ -115,7 +115,8 @@ int main() {
   };
   g_close_target.store(form->Handle());
   form->Show();
-  form->Behaviour().ShowStartWarnings();
+  // A scripted run has nobody to close a box: its warnings are in the log alone.
+  if (!command.autostart && command.monitor_shot.empty()) form->Behaviour().ShowStartWarnings();
   if (command.autostart) PostMessageW(form->StartButton, BM_CLICK, 0, 0);
   // For the screenshot script: the monitor, quick and short, left open for it.
   if (!command.monitor_shot.empty()) {
