@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "app/journal.h"
@@ -40,6 +42,8 @@ class RecordingView : public TFormView {
   bool busy = false;
   std::vector<std::string> calls;  // "error: …", "warning: …", "repaint", "busy", "idle", "monitor"
   std::unique_ptr<TModbus> monitor;  // the link the monitor got
+  // Runs at every repaint with the cells as painted.
+  std::function<void(const std::array<std::string, kRows>&)> on_repaint;
 
   int Port() const override { return port; }
   int Address() const override { return address; }
@@ -51,7 +55,10 @@ class RecordingView : public TFormView {
   void SetPortHint(const std::string& hint) override { port_hint = hint; }
   void SetCell(TRow row, const std::string& text) override { cells[row] = text; }
   void MarkRow(TRow row, bool on) override { marked[row] = on; }
-  void RepaintGrid() override { calls.push_back("repaint"); }
+  void RepaintGrid() override {
+    calls.push_back("repaint");
+    if (on_repaint) on_repaint(cells);
+  }
   void SetBusy(bool on) override {
     busy = on;
     calls.push_back(on ? "busy" : "idle");
@@ -106,6 +113,13 @@ class MainWindowTest : public ::testing::Test {
         << setup;
     window = std::make_unique<TMainWindow>(view, std::move(options));
     window->FormCreate();
+  }
+
+  // The bus addresses of the frames the sensor saw, oldest first.
+  std::vector<int> Addresses() const {
+    std::vector<int> out;
+    for (const auto& frame : sensor->Requests()) out.push_back(frame[0]);
+    return out;
   }
 
   // The journal's records, without its header.
@@ -251,6 +265,91 @@ TEST_F(MainWindowTest, AFailedReadBackIsMarkedUntilTheNextOperation) {
   EXPECT_TRUE(view.Boxes().empty());  // no box: the row says it
   window->TempButtonClick();          // fails: the sensor is still restarting
   EXPECT_FALSE(view.marked[kRowNewAddr]);
+}
+
+TEST_F(MainWindowTest, ReadBackAttempts) {
+  struct Case {
+    const char* what;
+    int ignored;  // requests left unanswered after the restart
+    std::string row5;
+    size_t attempts;  // read-back requests sent
+  } cases[] = {
+      {"answers from the third attempt", 2, "5", 3},
+      {"never answers", 1000, "", 10},
+  };
+  LogCapture log("main_window_read_back");
+  Create("Addr=5\n");
+  sensor->SetRestartMs(0);
+  size_t timeouts = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    sensor->IgnoreAfterRestart(c.ignored);
+    sensor->ClearRequests();
+    view.calls.clear();
+    view.address = 5;
+    window->StartButtonClick();
+    EXPECT_TRUE(view.Boxes().empty());
+    EXPECT_EQ(view.cells[kRowNewAddr], c.row5);
+    EXPECT_EQ(view.calls.back(), "idle");
+    const std::vector<int> addresses = Addresses();
+    EXPECT_EQ(static_cast<size_t>(std::count(addresses.begin(), addresses.end(), 5)), c.attempts);
+    // The dropped failures are logged: the restart command's and each failed attempt's.
+    timeouts += 1 + std::min(c.ignored, 10);
+  }
+  window->FormDestroy();
+  const auto lines = log.Lines();
+  EXPECT_EQ(static_cast<size_t>(std::count(lines.begin(), lines.end(), "[E] Таймаут чтения")),
+            timeouts);
+}
+
+TEST_F(MainWindowTest, StartFailures) {
+  struct Case {
+    const char* what;
+    int port;
+    int fail_after_row;  // the sensor falls silent once this row shows; -1: from the start
+    sim::Fault fault;
+    std::string message_starts;
+    std::array<std::string, kRows> cells;
+  } cases[] = {
+      {"no such port", 9, -1, sim::Fault::kNone, "", {"", "", "", "", "", ""}},
+      {"silent sensor", 3, -1, sim::Fault::kSilent, "Таймаут чтения", {"", "", "", "", "", ""}},
+      {"temperature fails",
+       3,
+       kRowL,
+       sim::Fault::kSilent,
+       "Таймаут чтения",
+       {"12.500", "", "", "", "", ""}},
+      {"new address fails",
+       3,
+       kRowOldAddr,
+       sim::Fault::kSilent,
+       "Таймаут чтения",
+       {"12.500", "21.0", "10.5", "-2", "7", ""}},
+  };
+  Create();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    sensor->SetFault(c.fail_after_row < 0 ? c.fault : sim::Fault::kNone);
+    sensor->ClearRequests();
+    view.cells.fill("old");
+    view.calls.clear();
+    view.port = c.port;
+    view.address = 5;
+    view.on_repaint = [&](const std::array<std::string, kRows>& cells) {
+      if (c.fail_after_row >= 0 && !cells[c.fail_after_row].empty()) sensor->SetFault(c.fault);
+    };
+    window->StartButtonClick();
+    view.on_repaint = nullptr;
+
+    const auto boxes = view.Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    // Shown under the wait cursor, which goes once the box is closed.
+    EXPECT_TRUE(boxes[0].starts_with("error (busy): " + c.message_starts)) << boxes[0];
+    EXPECT_EQ(view.calls.back(), "idle");
+    EXPECT_EQ(view.cells, c.cells);
+    EXPECT_EQ(sensor->GetCounters().restarts, 0u);
+    EXPECT_EQ(sensor->Address(), 7);
+  }
 }
 
 TEST_F(MainWindowTest, StartFailureShowsItsBoxUnderTheWaitCursorAndIsJournalled) {
