@@ -15,10 +15,10 @@ void Record(const std::string& path, const TJournalEntry& entry, const TJournalF
 
 TReadings RunCommissioning(TModbus& link, uint8_t new_address, const TRowSink& row,
                            const std::string& journal_path, const TJournalFailure& journal_failed,
-                           uint32_t restart_budget_ms) {
+                           uint32_t restart_budget_ms, const std::string& journal_port) {
   TJournalEntry entry;
   entry.time = platform::LocalNow();
-  entry.port = link.GetPortName();
+  entry.port = journal_port.empty() ? link.GetPortName() : journal_port;
   entry.new_address = new_address;
   try {
     RunStartSequence(link, new_address, row, entry.readings, restart_budget_ms);

@@ -16,10 +16,11 @@ class TModbus;
 using TJournalFailure = std::function<void(const std::string& text)>;
 
 // RunStartSequence on the link's port, then one record in the journal at
-// journal_path: "ok", "no answer at new address" or the failure's text. A
+// journal_path: "ok", "no answer at new address" or the failure's text. The
+// record's port is journal_port, or the link's port name when that is empty. A
 // failure of the sequence is raised once the record is written; a journal that
 // cannot be written never stops anything: it goes to journal_failed, before
 // a failure of the sequence is raised. restart_budget_ms as for RunStartSequence.
 TReadings RunCommissioning(TModbus& link, uint8_t new_address, const TRowSink& row,
                            const std::string& journal_path, const TJournalFailure& journal_failed,
-                           uint32_t restart_budget_ms = 0);
+                           uint32_t restart_budget_ms = 0, const std::string& journal_port = {});

@@ -1,12 +1,31 @@
 #include "app/monitor_data.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "app/csv.h"
 #include "app/value_text.h"
 
 double ValueOf(const TWatchSample& sample, TQuantity quantity) {
   return quantity == TQuantity::kL ? sample.l : sample.t;
+}
+
+TAxisRange AxisRange(TQuantity quantity, double min, double max) {
+  const double least = quantity == TQuantity::kL ? 0.01 : 1.0;
+  if (max - min >= least) return {min, max};
+  const double middle = (min + max) / 2;
+  return {middle - least / 2, middle + least / 2};
+}
+
+std::string QuantityText(TQuantity quantity, double value) {
+  return quantity == TQuantity::kL ? DisplacementText(value) : TemperatureText(value);
+}
+
+std::string MonitorCsvName(const platform::LocalTime& t) {
+  char name[64];
+  std::snprintf(name, sizeof name, "krt-n56-monitor-%04d-%02d-%02d_%02d-%02d-%02d.csv", t.year,
+                t.month, t.day, t.hour, t.minute, t.second);
+  return name;
 }
 
 void TMonitorData::Add(const TWatchSample& sample) {

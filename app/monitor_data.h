@@ -43,3 +43,17 @@ class TMonitorData {
 };
 
 double ValueOf(const TWatchSample& sample, TQuantity quantity);
+
+// The value axis of a plot showing min to max: that range, widened about its
+// middle to at least ten steps of the value's text (0.01 mm, 1 °C), so that a
+// flat trace lies in the middle and the axis' labels differ.
+struct TAxisRange {
+  double low = 0;
+  double high = 0;
+};
+TAxisRange AxisRange(TQuantity quantity, double min, double max);
+// The value's text as the grid shows it.
+std::string QuantityText(TQuantity quantity, double value);
+
+// The name a save of the readings proposes: "krt-n56-monitor-2026-12-17_09-05-03.csv".
+std::string MonitorCsvName(const platform::LocalTime& time);

@@ -7,7 +7,7 @@
 # the Windows zip and installer; screenshot: X on no screen and its capture)
 set -euo pipefail
 
-build_pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libzip-dev libfmt-dev libspdlog-dev
+build_pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n libzip-dev libfmt-dev libspdlog-dev
             libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core fonts-dejavu-extra)
 test_pkgs=(clang libclang-rt-14-dev python3 python3-pymodbus python3-serial-asyncio mbpoll
            zip unzip xvfb xauth)

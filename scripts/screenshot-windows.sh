@@ -1,12 +1,21 @@
 #!/usr/bin/env bash
 # Draws docs/window-windows.png: krt-n56-setup.exe in demo mode after a full
-# "Пуск", under Wine on a virtual X display at 96 dpi. Wine draws the window's
+# "Пуск", under Wine on a virtual X display at 96 dpi. With --monitor it draws
+# docs/monitor-windows.png instead: "Монитор" after twelve seconds of readings
+# of the demo sensor, whose values drift. Wine draws the window's
 # frame itself (there is no window manager), in a Wine prefix of its own
 # (build-win/wine-screen) so that the tests' prefix keeps its null display.
 # The program runs from a scratch folder: its log and settings stay out of the build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
+
+shot=window
+case "${1:-}" in
+  "") ;;
+  --monitor) shot=monitor ;;
+  *) echo "usage: scripts/screenshot-windows.sh [--monitor]" >&2; exit 2 ;;
+esac
 
 scripts/deps.sh screenshot
 scripts/build-windows.sh --target krt-n56-setup
@@ -39,15 +48,30 @@ scripts/wine-run.sh reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f
 scripts/wine-run.sh reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 wineserver -k >/dev/null 2>&1 || true
 
-scripts/wine-run.sh "$work/krt-n56-setup.exe" --demo --autostart </dev/null >/dev/null 2>&1 &
-# The window, then the sequence: the read-back row ends it, after the
-# simulated sensor's restart.
-caption="Настройка датчика перемещения KRT-N56"
+if [ "$shot" = monitor ]; then
+  options=(--screenshot-monitor -)
+  caption="Монитор"
+  settle=12
+else
+  options=(--autostart)
+  caption="Настройка датчика перемещения KRT-N56"
+  settle=5
+fi
+scripts/wine-run.sh "$work/krt-n56-setup.exe" --demo "${options[@]}" </dev/null >/dev/null 2>&1 &
+# The window, then the sequence (the read-back row ends it, after the
+# simulated sensor's restart) or the readings.
+id=
 for _ in $(seq 300); do
-  xwininfo -root -tree 2>/dev/null | grep -q "$caption" && break
+  id=$(xwininfo -root -tree 2>/dev/null | grep "\"$caption" | awk '{print $1}' | head -n1 || true)
+  [ -n "$id" ] && break
   sleep 0.2
 done
-sleep 5
-# The root is black around the window: cut to it.
-import -window root -trim +repage "$root/docs/window-windows.png"
-echo "docs/window-windows.png written ($(identify -format '%wx%h' "$root/docs/window-windows.png"))"
+sleep "$settle"
+out="$root/docs/$shot-windows.png"
+if [ "$shot" = monitor ]; then
+  import -window "$id" "$out"
+else
+  # The root is black around the window: cut to it.
+  import -window root -trim +repage "$out"
+fi
+echo "docs/$shot-windows.png written ($(identify -format '%wx%h' "$out"))"

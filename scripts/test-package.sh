@@ -43,10 +43,10 @@ trap 'cleanup; finish || exit 1' EXIT
 
 # --- what the package says and holds
 field() { dpkg-deb -f "$deb" "$1"; }
-has_depends() {  # each library package the programs link must be declared
+has_depends() {  # each library package the programs link, and Qt's Russian texts, must be declared
   local d
   d=$(field Depends)
-  for lib in libqt6widgets6 libzip4 libstdc++6; do
+  for lib in libqt6widgets6 libzip4 libstdc++6 qt6-translations-l10n; do
     grep -q "\b$lib\b" <<<"$d" || { echo "Depends lacks $lib: $d"; return 1; }
   done
 }

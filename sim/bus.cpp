@@ -1,6 +1,7 @@
 #include "sim/bus.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace sim {
 
@@ -68,6 +69,21 @@ void Bus::Settle(Clock::time_point now) {
   }
 }
 
+namespace {
+
+// The values of a drifting sensor at now: a slow swing of the displacement
+// and a temperature that creeps up and levels off.
+void Drift(Bus::Sensor& s, Clock::time_point now) {
+  if (!s.drift_from) s.drift_from = now;
+  const double t = std::chrono::duration<double>(now - *s.drift_from).count();
+  s.regs.displacement = static_cast<float>(s.config.displacement + 0.8 * std::sin(t * 1.3) +
+                                           0.2 * std::sin(t * 0.31));
+  s.regs.temperature = static_cast<float>(s.config.temperature + 1.5 * (1 - std::exp(-t / 120)) +
+                                          0.05 * std::sin(t * 0.7));
+}
+
+}  // namespace
+
 std::optional<Answer> Bus::Respond(Sensor& s, const Frame& frame, Clock::time_point now) {
   ++s.counters.frames;
   if (s.requests.size() == kHeardFrames) s.requests.pop_front();
@@ -87,6 +103,7 @@ std::optional<Answer> Bus::Respond(Sensor& s, const Frame& frame, Clock::time_po
     a.bytes = ExceptionReply(frame[0], frame[1], kDeviceFailure);
     return a;
   }
+  if (s.config.drift) Drift(s, now);
   Outcome out = Execute(s.regs, frame);
   if (out.restart) {
     ++s.counters.restarts;

@@ -60,6 +60,7 @@ class Bus {
     uint8_t plugged_at = 0;  // the address it came with
     uint8_t active = 0;      // the address it answers besides 0
     Clock::time_point back_at{};
+    std::optional<Clock::time_point> drift_from;  // the first request heard
     bool restarting = false;
     int ignore_left = 0;
     int answers_after_move = 0;

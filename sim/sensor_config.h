@@ -38,6 +38,9 @@ struct SensorConfig {
   int echo_pause_ms = 0;
   Fault fault = Fault::kNone;
   int ignore_after_restart = 0;  // requests left unanswered after each restart
+  // Displacement and temperature move slowly around their values, as a target
+  // held by hand and a warming sensor do (the demo mode's live trace).
+  bool drift = false;
 };
 
 // The k-th sensor of a batch made like first (k = 0 is first itself): its own

@@ -61,3 +61,31 @@ TEST(MonitorData, KeepsTheLastHourAndWritesCsv) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MonitorData, AxisOfAFlatTraceHasDistinctLabels) {
+  struct Case {
+    TQuantity q;
+    double min, max;
+    std::string low, high;
+  } cases[] = {
+      {TQuantity::kT, 21, 21, "20.5", "21.5"},  // was "21.0" twice
+      {TQuantity::kL, 12.5, 12.5, "12.495", "12.505"},
+      {TQuantity::kL, 12.5, 12.5004, "12.495", "12.505"},
+      {TQuantity::kL, 11.7, 13.3, "11.700", "13.300"},  // wide enough: as it is
+  };
+  for (const auto& c : cases) {
+    const TAxisRange axis = AxisRange(c.q, c.min, c.max);
+    EXPECT_EQ(QuantityText(c.q, axis.low), c.low);
+    EXPECT_EQ(QuantityText(c.q, axis.high), c.high);
+    EXPECT_LE(axis.low, c.min);
+    EXPECT_GE(axis.high, c.max);
+  }
+}
+
+TEST(MonitorData, SaveNameCarriesDateAndTime) {
+  EXPECT_EQ(MonitorCsvName({2026, 12, 17, 9, 5, 3, 42}), "krt-n56-monitor-2026-12-17_09-05-03.csv");
+}
+
+}  // namespace

@@ -14,13 +14,12 @@
 #include <QTableWidget>
 #include <QWindow>
 #include <algorithm>
+#include <array>
 
-#include "app/port_list.h"
-#include "app/settings.h"
-#include "app/startup.h"
+#include <QMessageBox>
+
+#include "app/window/form_layout.h"
 #include "device/modbus.h"
-#include "log/log.h"
-#include "platform/decimal_point.h"
 #include "ui/qt/address_keys.h"
 #include "ui/qt/monitor.h"
 #include "ui/qt/spin_edit.h"
@@ -29,7 +28,8 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-constexpr int kColumn0Width = 100;
+// The warning colour of a marked row.
+const QColor kMarkColour(255, 214, 120);
 
 // Labels and the check box size themselves to their text, as they did where the
 // layout was drawn: the widths given are what the text took in that font.
@@ -38,35 +38,48 @@ void FitWidth(QWidget* widget, QRect rect) {
   widget->setGeometry(rect);
 }
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, QRect rect) {
-  auto* label = new QLabel(QString::fromUtf8(text), parent);
-  label->setObjectName(name);
-  FitWidth(label, rect);
-  return label;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* text, QRect rect) {
-  auto* button = new QPushButton(QString::fromUtf8(text), parent);
-  button->setObjectName(name);
-  button->setGeometry(rect);
-  button->setAutoDefault(false);
-  return button;
-}
-
-QSpinBox* MakeSpinEdit(QWidget* parent, const char* name, QRect rect) {
-  auto* spin = new TSpinEdit(parent);
-  spin->setObjectName(name);
-  spin->setGeometry(rect);
-  spin->setRange(1, 255);
-  spin->setValue(1);
-  // A typed value out of range becomes the nearer bound when the edit is left.
-  spin->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
-  return spin;
+QWidget* MakeComponent(QWidget* parent, const TComponentLayout& c) {
+  const QString text = QString::fromUtf8(c.text);
+  const QRect rect(c.left, c.top, c.width, c.height);
+  QWidget* widget = nullptr;
+  switch (c.kind) {
+    case TComponentKind::kLabel:
+      widget = new QLabel(text, parent);
+      break;
+    case TComponentKind::kCheckBox:
+      widget = new QCheckBox(text, parent);
+      break;
+    case TComponentKind::kButton: {
+      auto* button = new QPushButton(text, parent);
+      button->setAutoDefault(false);
+      widget = button;
+      break;
+    }
+    case TComponentKind::kSpinEdit: {
+      auto* spin = new TSpinEdit(parent);
+      spin->setRange(kSpinLow, kSpinHigh);
+      spin->setValue(kSpinLow);
+      // A typed value out of range becomes the nearer bound when the edit is left.
+      spin->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+      widget = spin;
+      break;
+    }
+    case TComponentKind::kGrid:
+      widget = new QTableWidget(kRows, 2, parent);
+      break;
+  }
+  widget->setObjectName(c.name);
+  if (c.kind == TComponentKind::kLabel || c.kind == TComponentKind::kCheckBox)
+    FitWidth(widget, rect);
+  else
+    widget->setGeometry(rect);
+  return widget;
 }
 
 }  // namespace
 
-TForm1::TForm1(std::string all_ports) : AllPorts(std::move(all_ports)) {
+TForm1::TForm1(TFormOptions options)
+    : behaviour_(std::make_unique<TMainWindow>(*this, std::move(options))) {
   CreateComponents();
   FormCreate();
 }
@@ -74,17 +87,17 @@ TForm1::TForm1(std::string all_ports) : AllPorts(std::move(all_ports)) {
 TForm1::~TForm1() {
   qApp->removeEventFilter(this);
   delete Monitor;  // its readings end, and its port closes, before the log's last line
-  FormDestroy();
+  behaviour_->FormDestroy();
   if (Form1 == this) Form1 = nullptr;
 }
 
 void TForm1::CreateComponents() {
   setObjectName("Form1");
-  setWindowTitle(QString::fromUtf8("Настройка датчика перемещения KRT-N56"));
+  setWindowTitle(QString::fromUtf8(kFormCaption));
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-  setFixedSize(419, 371);
+  setFixedSize(kFormClientWidth, kFormClientHeight);
   // The layout was drawn for a narrow 9-point face; a wide one would clip the labels.
   QFont face = font();
   face.setFamilies({"Segoe UI", "DejaVu Sans Condensed", "Liberation Sans", "Arial"});
@@ -94,37 +107,37 @@ void TForm1::CreateComponents() {
   Panel2 = new QFrame(this);
   Panel2->setObjectName("Panel2");
   Panel2->setFrameShape(QFrame::NoFrame);
-  Panel2->setGeometry(0, 0, 419, 371);
+  Panel2->setGeometry(0, 0, kFormClientWidth, kFormClientHeight);
 
-  Label1 = MakeLabel(Panel2, "Label1", "Порт", {17, 24, 28, 15});
-  PortSpinEdit = MakeSpinEdit(Panel2, "PortSpinEdit", {53, 20, 60, 23});
-  Label2 = MakeLabel(Panel2, "Label2", "Адрес", {156, 24, 33, 15});
-  AddrSpinEdit = MakeSpinEdit(Panel2, "AddrSpinEdit", {197, 20, 60, 23});
-  AddrSpinEdit->setToolTip(QString::fromUtf8("M +\r\nN -"));
+  std::array<QWidget*, kFormLayout.size()> made{};
+  for (const TComponentLayout& c : kFormLayout)
+    made[static_cast<size_t>(c.component)] = MakeComponent(Panel2, c);
+  const auto get = [&]<class T>(TComponent c, T*& member) {
+    member = static_cast<T*>(made[static_cast<size_t>(c)]);
+  };
+  get(TComponent::kLabel1, Label1);
+  get(TComponent::kPortSpinEdit, PortSpinEdit);
+  get(TComponent::kLabel2, Label2);
+  get(TComponent::kAddrSpinEdit, AddrSpinEdit);
+  get(TComponent::kUseAddrCheckBox, UseAddrCheckBox);
+  get(TComponent::kStartButton, StartButton);
+  get(TComponent::kLabel3, Label3);
+  get(TComponent::kDispButton, DispButton);
+  get(TComponent::kTempButton, TempButton);
+  get(TComponent::kVerButton, VerButton);
+  get(TComponent::kSNButton, SNButton);
+  get(TComponent::kAddrButton, AddrButton);
+  get(TComponent::kDataStringGrid, DataStringGrid);
 
-  UseAddrCheckBox = new QCheckBox(QString::fromUtf8("Использовать адрес (иначе - 0)"), Panel2);
-  UseAddrCheckBox->setObjectName("UseAddrCheckBox");
-  FitWidth(UseAddrCheckBox, {17, 60, 190, 19});
-
-  StartButton = MakeButton(Panel2, "StartButton", "Пуск", {16, 108, 384, 25});
+  AddrSpinEdit->setToolTip(QString::fromUtf8(kAddrHint));
   QFont bold = StartButton->font();
   bold.setBold(true);
   StartButton->setFont(bold);
 
-  Label3 = MakeLabel(Panel2, "Label3", "Данные с прибора", {149, 156, 103, 15});
-  DispButton = MakeButton(Panel2, "DispButton", "Перемещение", {17, 184, 115, 25});
-  TempButton = MakeButton(Panel2, "TempButton", "Температура", {17, 212, 115, 25});
-  VerButton = MakeButton(Panel2, "VerButton", "Версия", {17, 240, 115, 25});
-  SNButton = MakeButton(Panel2, "SNButton", "Серийный номер", {17, 268, 115, 25});
-  AddrButton = MakeButton(Panel2, "AddrButton", "Адрес", {17, 324, 115, 25});
-
-  DataStringGrid = new QTableWidget(kRows, 2, Panel2);
-  DataStringGrid->setObjectName("DataStringGrid");
-  DataStringGrid->setGeometry(149, 180, 252, 172);
   DataStringGrid->horizontalHeader()->hide();
   DataStringGrid->verticalHeader()->hide();
   DataStringGrid->verticalHeader()->setMinimumSectionSize(1);
-  DataStringGrid->verticalHeader()->setDefaultSectionSize(28);
+  DataStringGrid->verticalHeader()->setDefaultSectionSize(kGridRowHeight);
   DataStringGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   DataStringGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   DataStringGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -132,10 +145,10 @@ void TForm1::CreateComponents() {
   DataStringGrid->setSelectionMode(QAbstractItemView::SingleSelection);
   // Tab leaves the grid for the next control instead of walking its cells.
   DataStringGrid->setTabKeyNavigation(false);
-  DataStringGrid->setColumnWidth(0, 109);
-  DataStringGrid->setColumnWidth(1, 64);
+  DataStringGrid->setColumnWidth(0, kGridStoredWidths[0]);
+  DataStringGrid->setColumnWidth(1, kGridStoredWidths[1]);
   for (int row = 0; row < kRows; ++row) {
-    DataStringGrid->setRowHeight(row, 28);
+    DataStringGrid->setRowHeight(row, kGridRowHeight);
     // Column 0 is fixed: shaded like a header, never selected or edited.
     auto* caption = new QTableWidgetItem(QString::fromUtf8(RowCaption(static_cast<TRow>(row))));
     caption->setFlags(Qt::ItemIsEnabled);
@@ -146,24 +159,19 @@ void TForm1::CreateComponents() {
     DataStringGrid->setItem(row, 1, value);
   }
 
-  QWidget::setTabOrder(StartButton, DispButton);
-  QWidget::setTabOrder(DispButton, TempButton);
-  QWidget::setTabOrder(TempButton, VerButton);
-  QWidget::setTabOrder(VerButton, SNButton);
-  QWidget::setTabOrder(SNButton, AddrButton);
-  QWidget::setTabOrder(AddrButton, DataStringGrid);
-  QWidget::setTabOrder(DataStringGrid, PortSpinEdit);
-  QWidget::setTabOrder(PortSpinEdit, AddrSpinEdit);
-  QWidget::setTabOrder(AddrSpinEdit, UseAddrCheckBox);
+  for (size_t i = 1; i < kFormTabOrder.size(); ++i)
+    QWidget::setTabOrder(made[static_cast<size_t>(kFormTabOrder[i - 1])],
+                         made[static_cast<size_t>(kFormTabOrder[i])]);
 
-  connect(StartButton, &QPushButton::clicked, this, [this] { StartButtonClick(); });
-  connect(DispButton, &QPushButton::clicked, this, [this] { DispButtonClick(); });
-  connect(TempButton, &QPushButton::clicked, this, [this] { TempButtonClick(); });
-  connect(VerButton, &QPushButton::clicked, this, [this] { VerButtonClick(); });
-  connect(SNButton, &QPushButton::clicked, this, [this] { SNButtonClick(); });
-  connect(AddrButton, &QPushButton::clicked, this, [this] { AddrButtonClick(); });
+  TMainWindow& b = *behaviour_;
+  connect(StartButton, &QPushButton::clicked, this, [&b] { b.StartButtonClick(); });
+  connect(DispButton, &QPushButton::clicked, this, [&b] { b.DispButtonClick(); });
+  connect(TempButton, &QPushButton::clicked, this, [&b] { b.TempButtonClick(); });
+  connect(VerButton, &QPushButton::clicked, this, [&b] { b.VerButtonClick(); });
+  connect(SNButton, &QPushButton::clicked, this, [&b] { b.SNButtonClick(); });
+  connect(AddrButton, &QPushButton::clicked, this, [&b] { b.AddrButtonClick(); });
   connect(DataStringGrid, &QTableWidget::cellDoubleClicked, this,
-          [this](int row, int) { DataStringGridDblClick(row); });
+          [&b](int row, int) { b.DataStringGridDblClick(row); });
 
   // Key preview: every key press reaches the window's QWindow once, before the
   // focused control; watching it there sees each press exactly once.
@@ -193,30 +201,13 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm1::FormCreate() {
-  // Qt and the C library both follow the user's locale; neither may change
-  // how numbers with a fraction look. The cell texts do not use the locale at all.
-  platform::UseFullStopDecimalPoint();
+  // Qt follows the user's locale as the C library does; neither may change
+  // how numbers with a fraction look.
   QLocale::setDefault(QLocale::c());
-  StartDebugLog();
-  DataStringGrid->setColumnWidth(0, kColumn0Width);
-  LoadIni();
-  Modbus = MakeLink(SettingsPath(), AllPorts);
-  ShowPortDevice();
-  connect(PortSpinEdit, &QSpinBox::valueChanged, this, [this] { ShowPortDevice(); });
-}
-
-void TForm1::ShowPortDevice() {
-  const std::string hint = PortHint(DescribePort(Modbus->GetPortMap(), PortSpinEdit->value()));
-  PortSpinEdit->setToolTip(QString::fromStdString(hint));
-  std::string line = hint;
-  std::replace(line.begin(), line.end(), '\n', ' ');
-  Log->Write("Порт " + line, llDebug);
-}
-
-void TForm1::FormDestroy() {
-  SaveIni();
-  Modbus.reset();
-  Log->Write("", llInfo);
+  DataStringGrid->setColumnWidth(0, kGridColumn0Width);
+  behaviour_->FormCreate();
+  connect(PortSpinEdit, &QSpinBox::valueChanged, this,
+          [this] { behaviour_->PortSpinEditChange(); });
 }
 
 void TForm1::FormActivate() {
@@ -246,33 +237,80 @@ void TForm1::DataStringGridResize() {
       1, DataStringGrid->viewport()->width() - DataStringGrid->columnWidth(0));
 }
 
-void TForm1::DataStringGridDblClick(int row) {
-  if (row == kRowL || row == kRowT) OpenMonitor();
-}
-
 TMonitor* TForm1::OpenMonitor() {
-  if (Monitor) return Monitor;
-  auto link = MakeLink(SettingsPath(), AllPorts);
-  link->SetAddress(UseAddrCheckBox->isChecked() ? static_cast<uint8_t>(AddrSpinEdit->value()) : 0);
-  link->SetPortName(PortNameOf(PortSpinEdit->value()));
-  Monitor = new TMonitor(std::move(link), this);
-  Monitor->setAttribute(Qt::WA_DeleteOnClose);
-  Monitor->show();
+  behaviour_->OpenMonitor();
   return Monitor;
 }
 
-void TForm1::LoadIni() {
-  const TIniFile ini(SettingsPath());
-  if (const std::string problem = SettingsReadProblem(ini); !problem.empty())
-    Log->Write(problem, llError);
-  const TWindowSettings settings = ReadWindowSettings(ini);
-  AutoIncrement = settings.auto_increment;
-  PortSpinEdit->setValue(settings.port);
-  AddrSpinEdit->setValue(settings.address);
-  UseAddrCheckBox->setChecked(settings.use_address);
+int TForm1::Port() const {
+  return PortSpinEdit->value();
 }
 
-void TForm1::SaveIni() {
-  SaveWindowSettings(SettingsPath(),
-                     {PortSpinEdit->value(), AddrSpinEdit->value(), UseAddrCheckBox->isChecked()});
+int TForm1::Address() const {
+  return AddrSpinEdit->value();
+}
+
+void TForm1::SetPort(int port) {
+  PortSpinEdit->setValue(port);
+}
+
+void TForm1::SetAddress(int address) {
+  AddrSpinEdit->setValue(address);
+}
+
+bool TForm1::UseAddress() const {
+  return UseAddrCheckBox->isChecked();
+}
+
+void TForm1::SetUseAddress(bool use) {
+  UseAddrCheckBox->setChecked(use);
+}
+
+void TForm1::SetCaption(const std::string& caption) {
+  setWindowTitle(QString::fromStdString(caption));
+}
+
+void TForm1::SetPortHint(const std::string& hint) {
+  PortSpinEdit->setToolTip(QString::fromStdString(hint));
+}
+
+void TForm1::SetCell(TRow row, const std::string& text) {
+  DataStringGrid->item(row, 1)->setText(QString::fromStdString(text));
+}
+
+void TForm1::MarkRow(TRow row, bool marked) {
+  DataStringGrid->item(row, 0)->setBackground(marked ? QBrush(kMarkColour) : palette().button());
+  DataStringGrid->item(row, 1)->setBackground(marked ? QBrush(kMarkColour) : QBrush());
+}
+
+void TForm1::RepaintGrid() {
+  DataStringGrid->viewport()->repaint();
+}
+
+void TForm1::SetBusy(bool busy) {
+  if (busy)
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  else
+    QApplication::restoreOverrideCursor();
+}
+
+void TForm1::ShowError(const std::string& text) {
+  QMessageBox box(QMessageBox::Critical, QString::fromUtf8("Ошибка"), QString::fromStdString(text),
+                  QMessageBox::Ok, this);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
+void TForm1::ShowWarning(const std::string& text) {
+  QMessageBox box(QMessageBox::Warning, QString::fromUtf8("Предупреждение"),
+                  QString::fromStdString(text), QMessageBox::Ok, this);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
+void TForm1::OpenMonitor(std::unique_ptr<TModbus> link) {
+  if (Monitor) return;
+  Monitor = new TMonitor(std::move(link), this);
+  Monitor->setAttribute(Qt::WA_DeleteOnClose);
+  Monitor->show();
 }

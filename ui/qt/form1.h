@@ -1,7 +1,7 @@
 #pragma once
-// The main window: port and address, the six sensor operations and the grid
-// of values. All behaviour comes from the handlers below, named after their
-// component and event.
+// The main window in Qt: the components of the shared layout and the view the
+// window's behaviour (app/window/main_window.h) runs over. Events reach the
+// behaviour through the handlers below, named after their component and event.
 
 #include <QPointer>
 #include <QWidget>
@@ -9,6 +9,8 @@
 #include <string>
 
 #include "app/value_text.h"
+#include "app/window/form_view.h"
+#include "app/window/main_window.h"
 
 class QCheckBox;
 class QFrame;
@@ -17,15 +19,13 @@ class QLabel;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
-class TModbus;
 class TMonitor;
 
-class TForm1 : public QWidget {
+class TForm1 : public QWidget, public TFormView {
   Q_OBJECT
 
  public:
-  // all_ports, when set, is the device every port name opens (the demo sensor).
-  explicit TForm1(std::string all_ports = {});
+  explicit TForm1(TFormOptions options = {});
   ~TForm1() override;
 
   // The grid's rows.
@@ -48,9 +48,27 @@ class TForm1 : public QWidget {
   QPushButton* AddrButton;
   QTableWidget* DataStringGrid;
 
+  TMainWindow& Behaviour() { return *behaviour_; }
   // Opens "Монитор" on the chosen port and address (F5, or a double click on
   // the displacement or temperature row); the window waits while it is open.
   TMonitor* OpenMonitor();
+
+  // TFormView
+  int Port() const override;
+  int Address() const override;
+  void SetPort(int port) override;
+  void SetAddress(int address) override;
+  bool UseAddress() const override;
+  void SetUseAddress(bool use) override;
+  void SetCaption(const std::string& caption) override;
+  void SetPortHint(const std::string& hint) override;
+  void SetCell(TRow row, const std::string& text) override;
+  void MarkRow(TRow row, bool marked) override;
+  void RepaintGrid() override;
+  void SetBusy(bool busy) override;
+  void ShowError(const std::string& text) override;
+  void ShowWarning(const std::string& text) override;
+  void OpenMonitor(std::unique_ptr<TModbus> link) override;
 
  protected:
   // Routes the toolkit's events to the handlers; never consumes one.
@@ -60,35 +78,11 @@ class TForm1 : public QWidget {
   void CreateComponents();
 
   void FormCreate();
-  void FormDestroy();
   void FormActivate();
   void FormKeyDown(const QKeyEvent& event);
   void DataStringGridResize();
-  void DataStringGridDblClick(int row);
 
-  void StartButtonClick();
-  void DispButtonClick();
-  void TempButtonClick();
-  void VerButtonClick();
-  void SNButtonClick();
-  void AddrButtonClick();
-
-  // The device behind the chosen port, in the port's hint and the log.
-  void ShowPortDevice();
-  void LoadIni();
-  void SaveIni();
-  void PrepareModbus();
-
-  // A single-value button: open, empty the cell, read, show; the error box on failure.
-  void ReadOne(TRow row);
-  void SetCell(int row, const std::string& text);
-  void RepaintGrid();
-  void ShowError(const std::string& text);
-
-  std::string AllPorts;
-  std::unique_ptr<TModbus> Modbus;
-  // [Setup] AutoIncrement: the address goes up by one after a "Пуск" that was read back.
-  bool AutoIncrement = false;
+  std::unique_ptr<TMainWindow> behaviour_;
   QPointer<TMonitor> Monitor;
 };
 

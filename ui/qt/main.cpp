@@ -1,20 +1,22 @@
-// The program's entry: the application, the main window, and in demo mode a
-// simulated sensor behind every port name, in process.
+// The program's entry: the command line (read before any display is
+// touched), the application, the main window, and in demo mode a simulated
+// sensor behind every port name, in process.
 
 #include <QApplication>
-#include <QCommandLineParser>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
-#include <chrono>
-#include <cmath>
+#include <QTranslator>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
+#include "app/window/window_options.h"
 #include "device/modbus.h"
 #include "log/failure.h"
-#include "log/log.h"
 #include "platform/close_request.h"
 #include "sim/sensor_sim.h"
 #include "ui/qt/application.h"
@@ -23,59 +25,57 @@
 
 namespace {
 
-struct TOptions {
-  bool demo = false;
-  bool autostart = false;  // presses "Пуск" once the window is up
-  QString screenshot;      // then saves the window to this file and closes it
-  QString monitor_shot;    // opens the monitor, saves it to this file and closes
-};
+// A display a box can be shown on, rather than none or one that nobody sees.
+bool DisplayThere() {
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  if (platform &&
+      (std::strcmp(platform, "offscreen") == 0 || std::strcmp(platform, "minimal") == 0))
+    return false;
+  return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+}
 
-// false with the message printed when the command line is not understood.
-bool ParseOptions(const QApplication& app, TOptions& options) {
-  QCommandLineParser parser;
-  parser.setApplicationDescription(QString::fromUtf8("Настройка датчика перемещения KRT-N56"));
-  parser.addHelpOption();
-  const QCommandLineOption demo("demo", QString::fromUtf8("Все порты ведут к имитатору датчика."));
-  QCommandLineOption autostart("autostart");
-  autostart.setFlags(QCommandLineOption::HiddenFromHelp);
-  QCommandLineOption screenshot("screenshot", {}, "file");
-  screenshot.setFlags(QCommandLineOption::HiddenFromHelp);
-  QCommandLineOption monitor_shot("screenshot-monitor", {}, "file");
-  monitor_shot.setFlags(QCommandLineOption::HiddenFromHelp);
-  parser.addOptions({demo, autostart, screenshot, monitor_shot});
-  if (!parser.parse(app.arguments())) {
-    std::fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
-    return false;
-  }
-  if (parser.isSet("help")) parser.showHelp(0);
-  if (!parser.positionalArguments().isEmpty()) {
-    std::fprintf(stderr, "Лишний аргумент: %s\n", qPrintable(parser.positionalArguments().first()));
-    return false;
-  }
-  options.demo = parser.isSet(demo);
-  options.screenshot = parser.value(screenshot);
-  options.monitor_shot = parser.value(monitor_shot);
-  options.autostart = parser.isSet(autostart) || !options.screenshot.isEmpty();
-  return true;
+void SaveShot(QWidget& widget, const std::string& path, int& result) {
+  if (widget.grab().save(QString::fromStdString(path))) return;
+  std::fprintf(stderr, "Не удалось сохранить %s\n", path.c_str());
+  result = 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  const TWindowCommand command = ParseWindowCommand({argv + (argc > 0 ? 1 : 0), argv + argc});
+  using TAction = TWindowCommand::TAction;
+  if (command.action == TAction::kHelp || command.action == TAction::kVersion) {
+    std::fputs(command.text.c_str(), stdout);
+    return 0;
+  }
+  if (command.action == TAction::kUsageError) {
+    std::fputs(command.text.c_str(), stderr);
+    if (DisplayThere()) {
+      QApplication app(argc, argv);
+      QMessageBox::critical(nullptr, QString::fromUtf8("Ошибка"),
+                            QString::fromStdString(command.text));
+    }
+    return kWindowExitUsage;
+  }
+
   QApplication app(argc, argv);
   SetUpApplication();
+  // Qt's own dialogs and buttons speak the window's language.
+  QTranslator qt_texts;
+  if (qt_texts.load("qtbase_ru", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QApplication::installTranslator(&qt_texts);
 
   // SIGINT and SIGTERM close the window like its close button: settings saved,
   // log ended. Caught from here on; acted upon once the event loop runs.
   platform::CloseRequest close_request;
 
-  TOptions options;
-  if (!ParseOptions(app, options)) return 2;
-
   // Outlives the window, which may still talk to it while closing.
   std::unique_ptr<sim::SensorSim> sensor;
-  if (options.demo) {
-    sensor = std::make_unique<sim::SensorSim>();
+  if (command.form.demo) {
+    sim::SensorConfig config;
+    config.drift = true;  // the monitor shows a live trace
+    sensor = std::make_unique<sim::SensorSim>(config);
     try {
       sensor->StartInProcess();
     } catch (const Exception& e) {
@@ -83,11 +83,11 @@ int main(int argc, char** argv) {
                             QString::fromStdString(e.Message()));
       return 1;
     }
+    // Every port name then leads to the simulated sensor, without a device.
+    TModbus::SetDefaultTransportOpener(sensor->Opener());
   }
 
-  // Every port name then leads to the simulated sensor, without a device.
-  if (sensor) TModbus::SetDefaultTransportOpener(sensor->Opener());
-  auto form = std::make_unique<TForm1>();
+  auto form = std::make_unique<TForm1>(command.form);
   Form1 = form.get();
 
   // The request arrives in signal context; the event loop looks for it often
@@ -104,40 +104,22 @@ int main(int argc, char** argv) {
   }
 
   int result = 0;
-  if (options.autostart) {
+  if (command.autostart) {
     QTimer::singleShot(0, form.get(), [&] {
       form->StartButton->click();
-      if (options.screenshot.isEmpty()) return;
-      if (!form->grab().save(options.screenshot)) {
-        std::fprintf(stderr, "Не удалось сохранить %s\n", qPrintable(options.screenshot));
-        result = 1;
-      }
+      if (command.screenshot.empty()) return;
+      SaveShot(*form, command.screenshot, result);
       form->close();
     });
   }
-
-  // The monitor with a target that moves, as a technician moves it by hand.
-  QTimer move_target;
-  if (!options.monitor_shot.isEmpty()) {
-    const auto begun = std::chrono::steady_clock::now();
-    QObject::connect(&move_target, &QTimer::timeout, form.get(), [&, begun] {
-      if (!sensor) return;
-      const double s =
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
-      sensor->SetDisplacement(static_cast<float>(12.5 + 0.8 * std::sin(s * 1.3)));
-      sensor->SetTemperature(static_cast<float>(21.0 + 0.01 * s));
-    });
-    move_target.start(20);
+  if (!command.monitor_shot.empty()) {
     QTimer::singleShot(0, form.get(), [&] {
       TMonitor* monitor = form->OpenMonitor();
       monitor->resize(640, 480);
       monitor->IntervalSpinEdit->setValue(50);
       monitor->SpanSpinEdit->setValue(10);
       QTimer::singleShot(12000, form.get(), [&, monitor] {
-        if (!monitor->grab().save(options.monitor_shot)) {
-          std::fprintf(stderr, "Не удалось сохранить %s\n", qPrintable(options.monitor_shot));
-          result = 1;
-        }
+        SaveShot(*monitor, command.monitor_shot, result);
         monitor->close();
         form->close();
       });
@@ -145,16 +127,9 @@ int main(int argc, char** argv) {
   }
 
   form->show();
-  if (LogFolderMissing()) {
-    QTimer::singleShot(0, form.get(), [&] {
-      QMessageBox box(
-          QMessageBox::Warning, QString::fromUtf8("Предупреждение"),
-          QString::fromStdString("Журнал не ведётся: нет папки, доступной для записи: " +
-                                 Log->GetFileName()),
-          QMessageBox::Ok, form.get());
-      box.exec();
-    });
-  }
+  // A scripted run has nobody to close a box: its warnings are in the log alone.
+  if (command.screenshot.empty() && command.monitor_shot.empty())
+    QTimer::singleShot(0, form.get(), [&] { form->Behaviour().ShowStartWarnings(); });
   const int loop_result = app.exec();
   form.reset();
   Form1 = nullptr;

@@ -1,20 +1,14 @@
 #pragma once
-// "Монитор": displacement and temperature read again and again on the main
-// window's port and address, plotted against time, with their statistics over
-// the visible span. Modal: the port is the monitor's while it is open.
-//
-// The readings run on a thread of the monitor's own with a link of its own,
-// so that a sensor that does not answer (two reply waits per reading) never
-// freezes the window; closing the monitor stops the link's wait at once and
-// closes the port before the monitor is gone.
+// "Монитор" in Qt: the controls, the plot and the statistics over the
+// monitor's behaviour (app/window/monitor_readings.h). Modal: the port is the
+// monitor's while it is open; closing it stops the readings and closes the port.
 
 #include <QDialog>
-#include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 
-#include "app/monitor_data.h"
+#include "app/window/monitor_readings.h"
+#include "app/window/monitor_view.h"
 
 class QLabel;
 class QPushButton;
@@ -23,7 +17,7 @@ class QTableWidget;
 class TModbus;
 class TMonitorPlot;
 
-class TMonitor : public QDialog {
+class TMonitor : public QDialog, public TMonitorView {
   Q_OBJECT
 
  public:
@@ -41,27 +35,23 @@ class TMonitor : public QDialog {
   QTableWidget* StatsGrid;
   QLabel* StatusLabel;
 
-  bool Reading() const { return reader_.joinable(); }
-  const TMonitorData& Data() const { return data_; }
-  // The readings kept, as CSV; false with the reason shown when it cannot be written.
-  bool SaveCsv(const std::string& path);
+  bool Reading() const { return readings_.Reading(); }
+  const TMonitorData& Data() const { return readings_.Data(); }
+  bool SaveCsv(const std::string& path) { return readings_.SaveCsv(path); }
+
+  // TMonitorView
+  int Interval() const override;
+  int Span() const override;
+  void SetPauseCaption(const std::string& caption) override;
+  void SetStat(int row, int column, const std::string& text) override;
+  void SetStatus(const std::string& text) override;
+  void RepaintPlot() override;
+  void Wake() override;
+  std::string AskSavePath(const std::string& proposed) override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void Start();
-  void Stop();
-  void OnSample(TWatchSample sample);
-  void OnStopped(int run, const std::string& failure);
-  void ShowStats();
-  void PauseButtonClick();
-  void ClearButtonClick();
-  void SaveButtonClick();
-
-  std::unique_ptr<TModbus> link_;
-  TMonitorData data_;
-  const std::chrono::steady_clock::time_point epoch_ = std::chrono::steady_clock::now();
-  std::thread reader_;
-  int run_ = 0;  // counts the runs of readings: a late word from an earlier run is stale
+  TMonitorReadings readings_;
 };

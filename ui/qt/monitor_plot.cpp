@@ -2,30 +2,14 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <algorithm>
-#include <cmath>
 
 #include "app/monitor_data.h"
 #include "app/value_text.h"
+#include "app/window/monitor_plot.h"
 
 namespace {
 
-constexpr int kLeft = 64;  // room for the value labels
-constexpr int kRight = 8;
-constexpr int kGap = 8;
-
-struct TTrace {
-  TQuantity quantity;
-  TRow row;
-  QColor colour;
-};
-
-const TTrace kTraces[] = {{TQuantity::kL, kRowL, QColor(0, 90, 200)},
-                          {TQuantity::kT, kRowT, QColor(200, 60, 0)}};
-
-QString ValueLabel(TRow row, double v) {
-  return QString::fromStdString(row == kRowL ? DisplacementText(v) : TemperatureText(v));
-}
+const QColor kColours[] = {QColor(0, 90, 200), QColor(200, 60, 0)};
 
 }  // namespace
 
@@ -48,55 +32,35 @@ void TMonitorPlot::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   points_drawn_ = 0;
-  const auto& samples = data_.Samples();
-  const double newest = samples.empty() ? 0 : samples.back().seconds;
-  const double from = newest - span_;
-  const int fm_ascent = painter.fontMetrics().ascent();
-  const int bottom = fm_ascent + 2 * kGap;  // the span's label
-  const int height = (this->height() - 2 * kGap - bottom) / 2;
-
-  for (int i = 0; i < 2; ++i) {
-    const TTrace& trace = kTraces[i];
-    const QRect area(kLeft, kGap + i * (height + kGap), width() - kLeft - kRight, height);
+  const int ascent = painter.fontMetrics().ascent();
+  const auto traces = LayOutPlot(data_, span_, width(), height(), ascent);
+  for (size_t i = 0; i < traces.size(); ++i) {
+    const TPlotTrace& trace = traces[i];
+    const QRect area(trace.area.left, trace.area.top, trace.area.width, trace.area.height);
     painter.setPen(QColor(190, 190, 190));
     painter.drawRect(area);
     painter.setPen(Qt::black);
-    painter.drawText(QRect(4, area.top(), kLeft - 8, fm_ascent + 4), Qt::AlignLeft,
+    painter.drawText(QRect(4, area.top(), kPlotLeft - 8, ascent + 4), Qt::AlignLeft,
                      QString::fromUtf8(RowCaption(trace.row)));
-    const auto stats = data_.Stats(trace.quantity, span_);
-    if (!stats) continue;
-    // A flat trace gets a band around it, so it shows in the middle.
-    double low = stats->min, high = stats->max;
-    if (high - low < 1e-9) {
-      const double pad = std::max(std::abs(low) * 1e-3, 1e-3);
-      low -= pad;
-      high += pad;
-    }
-    painter.drawText(QRect(0, area.top() + fm_ascent + 4, kLeft - 4, fm_ascent + 4), Qt::AlignRight,
-                     ValueLabel(trace.row, high));
-    painter.drawText(QRect(0, area.bottom() - fm_ascent - 4, kLeft - 4, fm_ascent + 4),
-                     Qt::AlignRight, ValueLabel(trace.row, low));
-
+    if (trace.empty) continue;
+    painter.drawText(QRect(0, area.top() + ascent + 4, kPlotLeft - 4, ascent + 4), Qt::AlignRight,
+                     QString::fromStdString(trace.high));
+    painter.drawText(QRect(0, area.bottom() - ascent - 4, kPlotLeft - 4, ascent + 4),
+                     Qt::AlignRight, QString::fromStdString(trace.low));
     QPainterPath path;
-    bool first = true;
-    for (const TWatchSample& s : samples) {
-      if (s.seconds < from) continue;
-      const double x = area.left() + (s.seconds - from) / span_ * area.width();
-      const double y =
-          area.bottom() - (ValueOf(s, trace.quantity) - low) / (high - low) * (area.height() - 1);
-      if (first) {
-        path.moveTo(x, y);
-        first = false;
-      } else {
-        path.lineTo(x, y);
-      }
-      ++points_drawn_;
+    for (size_t p = 0; p < trace.points.size(); ++p) {
+      const QPointF point(trace.points[p].x, trace.points[p].y);
+      if (p == 0)
+        path.moveTo(point);
+      else
+        path.lineTo(point);
     }
-    painter.setPen(QPen(trace.colour, 1.5));
+    points_drawn_ += static_cast<int>(trace.points.size());
+    painter.setPen(QPen(kColours[i], 1.5));
     painter.drawPath(path);
   }
   painter.setPen(Qt::darkGray);
-  painter.drawText(
-      QRect(kLeft, this->height() - bottom + kGap / 2, width() - kLeft - kRight, fm_ascent + 4),
-      Qt::AlignRight, QString::fromUtf8("%1 с").arg(span_, 0, 'f', 0));
+  painter.drawText(QRect(kPlotLeft, height() - ascent - kPlotGap - kPlotGap / 2,
+                         width() - kPlotLeft - kPlotRight, ascent + 4),
+                   Qt::AlignRight, QString::fromStdString(SpanLabel(span_)));
 }

@@ -29,3 +29,9 @@ void AdjustRectForDpi(RECT& rect, DWORD style, DWORD ex_style, int dpi) {
     return;
   AdjustWindowRectEx(&rect, style, FALSE, ex_style);
 }
+
+void MoveToSuggested(HWND hwnd, LPARAM lparam) {
+  const RECT* suggested = reinterpret_cast<const RECT*>(lparam);
+  SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+               suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+}

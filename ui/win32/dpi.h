@@ -15,3 +15,5 @@ inline int Scale(int value, int dpi) {
 }
 // The outer rectangle of a window of this style whose client area is rect, at dpi.
 void AdjustRectForDpi(RECT& rect, DWORD style, DWORD ex_style, int dpi);
+// WM_DPICHANGED: moves hwnd to the rectangle the system suggests (its lparam).
+void MoveToSuggested(HWND hwnd, LPARAM lparam);

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cwchar>
 
-#include "app/settings.h"
-#include "app/startup.h"
+#include "app/window/form_layout.h"
 #include "device/modbus.h"
 #include "log/failure.h"
-#include "log/log.h"
-#include "platform/decimal_point.h"
 #include "platform/win32/utf.h"
+#include "ui/win32/controls.h"
 #include "ui/win32/dpi.h"
+#include "ui/win32/monitor.h"
 #include "ui/win32/panel.h"
 
 TForm1* Form1 = nullptr;
@@ -18,66 +17,43 @@ TForm1* Form1 = nullptr;
 namespace {
 
 const wchar_t kFormClass[] = L"TForm1";
-const wchar_t kCaption[] = L"Настройка датчика перемещения KRT-N56";
 constexpr DWORD kFormStyle =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
-constexpr int kClientWidth = 419;
-constexpr int kClientHeight = 371;
-constexpr int kColumn0Width = 100;
-constexpr int kRowHeight = 28;
-// The layout is drawn for Segoe UI 9 pt, the face of Windows' own forms.
-constexpr int kFontPoints = 9;
-const wchar_t kFontFace[] = L"Segoe UI";
 
-// Control ids; none is IDOK or IDCANCEL, which the dialog keys send.
-enum : int {
-  kIdPortSpinEdit = 100,
-  kIdAddrSpinEdit,
-  kIdUseAddrCheckBox,
-  kIdStartButton,
-  kIdDispButton,
-  kIdTempButton,
-  kIdVerButton,
-  kIdSNButton,
-  kIdAddrButton,
-  kIdDataStringGrid,
-};
-
-HWND MakeChild(HWND parent, const wchar_t* cls, const wchar_t* text, DWORD style, int id = 0) {
-  HWND hwnd = CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, parent,
-                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                              GetModuleHandleW(nullptr), nullptr);
-  if (!hwnd) RaiseLastLogError();
-  return hwnd;
+// Control ids, from the component's place in the layout table; none is
+// IDOK or IDCANCEL, which the dialog keys send.
+constexpr int kFirstId = 100;
+constexpr int IdOf(TComponent c) {
+  return kFirstId + static_cast<int>(c);
 }
 
-HWND MakeButton(HWND parent, const wchar_t* text, int id) {
-  return MakeChild(parent, WC_BUTTONW, text, WS_TABSTOP | BS_PUSHBUTTON, id);
+// A label, a push button or the check box of the table.
+HWND MakeControl(HWND parent, const TComponentLayout& c) {
+  const std::wstring text = platform::win32::Wide(c.text);
+  switch (c.kind) {
+    case TComponentKind::kLabel:
+      return MakeChild(parent, WC_STATICW, text.c_str(), SS_LEFT | SS_NOPREFIX);
+    case TComponentKind::kCheckBox:
+      return MakeChild(parent, WC_BUTTONW, text.c_str(), WS_TABSTOP | BS_AUTOCHECKBOX,
+                       IdOf(c.component));
+    default:
+      return MakeChild(parent, WC_BUTTONW, text.c_str(), WS_TABSTOP | BS_PUSHBUTTON,
+                       IdOf(c.component));
+  }
 }
 
-HWND MakeLabel(HWND parent, const wchar_t* text) {
-  return MakeChild(parent, WC_STATICW, text, SS_LEFT | SS_NOPREFIX);
-}
-
-HFONT MakeFont(int dpi, int weight) {
-  HFONT font = CreateFontW(-MulDiv(kFontPoints, dpi, 72), 0, 0, 0, weight, FALSE, FALSE, FALSE,
-                           DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                           CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, kFontFace);
-  return font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-}
-
-// The width the text of hwnd takes in its font.
-int TextWidth(HWND hwnd) {
-  wchar_t text[128] = {};
-  const int length = GetWindowTextW(hwnd, text, static_cast<int>(std::size(text)));
-  HDC dc = GetDC(hwnd);
-  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)));
-  SIZE size{};
-  GetTextExtentPoint32W(dc, text, length, &size);
-  SelectObject(dc, old);
-  ReleaseDC(hwnd, dc);
-  return size.cx;
+// A tooltip tool for each part of a spin edit, with text.
+void AddHint(HWND tooltip, HWND form, const TSpinEdit& spin, wchar_t* text) {
+  for (HWND part : {spin.Edit(), spin.UpDown()}) {
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = form;
+    tool.uId = reinterpret_cast<UINT_PTR>(part);
+    tool.lpszText = text;
+    SendMessageW(tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  }
 }
 
 // Labels and the check box take what their text needs, as they did where the
@@ -102,29 +78,20 @@ const wchar_t* TForm1::ClassName() {
   return kFormClass;
 }
 
-TForm1::TForm1() {
-  static const ATOM atom = [] {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = WindowProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
-    if (!wc.hIcon) wc.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = kFormClass;
-    return RegisterClassExW(&wc);
-  }();
-  if (!atom) RaiseLastLogError();
-  Form1Handle = CreateWindowExW(kFormExStyle, kFormClass, kCaption, kFormStyle, CW_USEDEFAULT,
-                                CW_USEDEFAULT, kClientWidth, kClientHeight, nullptr, nullptr,
-                                GetModuleHandleW(nullptr), this);
+TForm1::TForm1(TFormOptions options)
+    : behaviour_(std::make_unique<TMainWindow>(*this, std::move(options))) {
+  RegisterWindowClass(kFormClass, ObjectWindowProc<TForm1>, COLOR_BTNFACE + 1, true);
+  Form1Handle =
+      CreateWindowExW(kFormExStyle, kFormClass, platform::win32::Wide(kFormCaption).c_str(),
+                      kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT, kFormClientWidth, kFormClientHeight,
+                      nullptr, nullptr, GetModuleHandleW(nullptr), this);
   if (!Form1Handle) RaiseLastLogError();
   CreateComponents();
   FormCreate();
 }
 
 TForm1::~TForm1() {
+  monitor_.reset();  // its readings end, and its port closes, before the log's last line
   if (Form1Handle) DestroyWindow(Form1Handle);
   if (font_) DeleteObject(font_);
   if (bold_font_) DeleteObject(bold_font_);
@@ -134,27 +101,32 @@ TForm1::~TForm1() {
 void TForm1::CreateComponents() {
   HWND form = Form1Handle;
   Panel2 = CreatePanel(form);
-  // Created in the tab order; labels and the up-downs are no tab stops.
-  Label1 = MakeLabel(Panel2, L"Порт");
-  Label2 = MakeLabel(Panel2, L"Адрес");
-  Label3 = MakeLabel(Panel2, L"Данные с прибора");
-  StartButton = MakeButton(Panel2, L"Пуск", kIdStartButton);
-  DispButton = MakeButton(Panel2, L"Перемещение", kIdDispButton);
-  TempButton = MakeButton(Panel2, L"Температура", kIdTempButton);
-  VerButton = MakeButton(Panel2, L"Версия", kIdVerButton);
-  SNButton = MakeButton(Panel2, L"Серийный номер", kIdSNButton);
-  AddrButton = MakeButton(Panel2, L"Адрес", kIdAddrButton);
-  DataStringGrid.Create(Panel2, kIdDataStringGrid);
-  PortSpinEdit.Create(Panel2, kIdPortSpinEdit);
-  AddrSpinEdit.Create(Panel2, kIdAddrSpinEdit);
-  UseAddrCheckBox = MakeChild(Panel2, WC_BUTTONW, L"Использовать адрес (иначе - 0)",
-                              WS_TABSTOP | BS_AUTOCHECKBOX, kIdUseAddrCheckBox);
+  // Labels first, then the rest in the tab order; labels and the up-downs are no tab stops.
+  HWND* const controls[] = {&Label1,      nullptr,     &Label2,     nullptr,     &UseAddrCheckBox,
+                            &StartButton, &Label3,     &DispButton, &TempButton, &VerButton,
+                            &SNButton,    &AddrButton, nullptr};
+  static_assert(std::size(controls) == kFormLayout.size());
+  for (const TComponentLayout& c : kFormLayout)
+    if (c.kind == TComponentKind::kLabel)
+      *controls[static_cast<size_t>(c.component)] = MakeControl(Panel2, c);
+  for (TComponent component : kFormTabOrder) {
+    const int id = IdOf(component);
+    if (component == TComponent::kDataStringGrid)
+      DataStringGrid.Create(Panel2, id);
+    else if (component == TComponent::kPortSpinEdit)
+      PortSpinEdit.Create(Panel2, id);
+    else if (component == TComponent::kAddrSpinEdit)
+      AddrSpinEdit.Create(Panel2, id);
+    else
+      *controls[static_cast<size_t>(component)] = MakeControl(Panel2, LayoutOf(component));
+  }
 
   for (int row = 0; row < kRows; ++row)
     DataStringGrid.SetCell(0, row, RowCaption(static_cast<TRow>(row)));
-  DataStringGrid.SetColWidth(0, 109);
-  DataStringGrid.SetColWidth(1, 64);
+  DataStringGrid.SetColWidth(0, kGridStoredWidths[0]);
+  DataStringGrid.SetColWidth(1, kGridStoredWidths[1]);
   DataStringGrid.on_resize = [this] { DataStringGridResize(); };
+  DataStringGrid.on_dbl_click = [this](int row) { behaviour_->DataStringGridDblClick(row); };
 
   AddrHint = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                              WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
@@ -162,15 +134,9 @@ void TForm1::CreateComponents() {
                              nullptr);
   if (AddrHint) {
     static wchar_t hint[] = L"M +\r\nN -";
-    for (HWND part : {AddrSpinEdit.Edit(), AddrSpinEdit.UpDown()}) {
-      TTTOOLINFOW tool{};
-      tool.cbSize = sizeof tool;
-      tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-      tool.hwnd = form;
-      tool.uId = reinterpret_cast<UINT_PTR>(part);
-      tool.lpszText = hint;
-      SendMessageW(AddrHint, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-    }
+    AddHint(AddrHint, form, AddrSpinEdit, hint);
+    port_hint_ = L" ";
+    AddHint(AddrHint, form, PortSpinEdit, port_hint_.data());
     // A width makes the tooltip break its text at CR LF.
     SendMessageW(AddrHint, TTM_SETMAXTIPWIDTH, 0, 400);
   }
@@ -184,40 +150,46 @@ void TForm1::Layout(int dpi) {
   HFONT old_bold = bold_font_;
   font_ = MakeFont(dpi, FW_NORMAL);
   bold_font_ = MakeFont(dpi, FW_BOLD);
-  EnumChildWindows(
-      Form1Handle,
-      [](HWND child, LPARAM font) {
-        SendMessageW(child, WM_SETFONT, static_cast<WPARAM>(font), FALSE);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(font_));
+  SetChildFonts(Form1Handle, font_);
   SendMessageW(StartButton, WM_SETFONT, reinterpret_cast<WPARAM>(bold_font_), FALSE);
   if (AddrHint) SendMessageW(AddrHint, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
   for (HFONT font : {old_font, old_bold})
     if (font) DeleteObject(font);
 
-  RECT outer{0, 0, Scale(kClientWidth, dpi), Scale(kClientHeight, dpi)};
+  RECT outer{0, 0, Scale(kFormClientWidth, dpi), Scale(kFormClientHeight, dpi)};
   AdjustRectForDpi(outer, kFormStyle, kFormExStyle, dpi);
   SetWindowPos(Form1Handle, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  MoveWindow(Panel2, 0, 0, Scale(kClientWidth, dpi), Scale(kClientHeight, dpi), TRUE);
+  MoveWindow(Panel2, 0, 0, Scale(kFormClientWidth, dpi), Scale(kFormClientHeight, dpi), TRUE);
 
-  PlaceFitting(Label1, 17, 24, 28, 15, 0, dpi);
-  PortSpinEdit.SetBounds(Scale(53, dpi), Scale(20, dpi), Scale(60, dpi), Scale(23, dpi));
-  PlaceFitting(Label2, 156, 24, 33, 15, 0, dpi);
-  AddrSpinEdit.SetBounds(Scale(197, dpi), Scale(20, dpi), Scale(60, dpi), Scale(23, dpi));
-  PlaceFitting(UseAddrCheckBox, 17, 60, 190, 19,
-               GetSystemMetrics(SM_CXMENUCHECK) * dpi / kDesignDpi + Scale(6, dpi), dpi);
-  Place(StartButton, 16, 108, 384, 25, dpi);
-  PlaceFitting(Label3, 149, 156, 103, 15, 0, dpi);
-  Place(DispButton, 17, 184, 115, 25, dpi);
-  Place(TempButton, 17, 212, 115, 25, dpi);
-  Place(VerButton, 17, 240, 115, 25, dpi);
-  Place(SNButton, 17, 268, 115, 25, dpi);
-  Place(AddrButton, 17, 324, 115, 25, dpi);
-  DataStringGrid.SetRowHeight(Scale(kRowHeight, dpi));
-  DataStringGrid.SetColWidth(0, Scale(kColumn0Width, dpi));
-  Place(DataStringGrid.Handle(), 149, 180, 252, 172, dpi);
+  const int check_extra = GetSystemMetrics(SM_CXMENUCHECK) * dpi / kDesignDpi + Scale(6, dpi);
+  DataStringGrid.SetRowHeight(Scale(kGridRowHeight, dpi));
+  DataStringGrid.SetColWidth(0, Scale(kGridColumn0Width, dpi));
+  for (const TComponentLayout& c : kFormLayout) {
+    switch (c.component) {
+      case TComponent::kPortSpinEdit:
+      case TComponent::kAddrSpinEdit:
+        (c.component == TComponent::kPortSpinEdit ? PortSpinEdit : AddrSpinEdit)
+            .SetBounds(Scale(c.left, dpi), Scale(c.top, dpi), Scale(c.width, dpi),
+                       Scale(c.height, dpi));
+        break;
+      case TComponent::kDataStringGrid:
+        Place(DataStringGrid.Handle(), c.left, c.top, c.width, c.height, dpi);
+        break;
+      default:
+        if (c.kind == TComponentKind::kButton)
+          Place(GetDlgItem(Panel2, IdOf(c.component)), c.left, c.top, c.width, c.height, dpi);
+        break;
+    }
+  }
+  for (auto [label, c] : {std::pair{Label1, TComponent::kLabel1},
+                          {Label2, TComponent::kLabel2},
+                          {Label3, TComponent::kLabel3},
+                          {UseAddrCheckBox, TComponent::kUseAddrCheckBox}}) {
+    const TComponentLayout& l = LayoutOf(c);
+    PlaceFitting(label, l.left, l.top, l.width, l.height,
+                 label == UseAddrCheckBox ? check_extra : 0, dpi);
+  }
   DataStringGridResize();
   InvalidateRect(Form1Handle, nullptr, TRUE);
 }
@@ -241,6 +213,7 @@ void TForm1::Show() {
 
 bool TForm1::PreTranslateMessage(MSG& msg) {
   if (!Form1Handle) return false;
+  if (monitor_ && monitor_->PreTranslateMessage(msg)) return true;
   if ((msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) &&
       (msg.hwnd == Form1Handle || IsChild(Form1Handle, msg.hwnd))) {
     WORD key = LOWORD(msg.wParam);
@@ -248,16 +221,6 @@ bool TForm1::PreTranslateMessage(MSG& msg) {
     msg.wParam = key;  // passed on to the focused control
   }
   return IsDialogMessageW(Form1Handle, &msg) != FALSE;
-}
-
-LRESULT CALLBACK TForm1::WindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-  if (msg == WM_NCCREATE) {
-    auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  auto* form = reinterpret_cast<TForm1*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (!form || !form->Form1Handle) return DefWindowProcW(hwnd, msg, wparam, lparam);
-  return form->HandleMessage(msg, wparam, lparam);
 }
 
 LRESULT TForm1::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
@@ -280,10 +243,7 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
       break;
     case WM_DPICHANGED: {
       Layout(HIWORD(wparam));
-      const RECT* suggested = reinterpret_cast<const RECT*>(lparam);
-      SetWindowPos(hwnd, nullptr, suggested->left, suggested->top,
-                   suggested->right - suggested->left, suggested->bottom - suggested->top,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+      MoveToSuggested(hwnd, lparam);
       return 0;
     }
     case WM_QUERYENDSESSION:
@@ -318,29 +278,34 @@ void TForm1::OnCommand(int id, int code) {
     code = BN_CLICKED;
   }
   if (code == EN_KILLFOCUS) {
-    if (id == kIdPortSpinEdit) PortSpinEdit.Normalize();
-    if (id == kIdAddrSpinEdit) AddrSpinEdit.Normalize();
+    if (id == IdOf(TComponent::kPortSpinEdit)) PortSpinEdit.Normalize();
+    if (id == IdOf(TComponent::kAddrSpinEdit)) AddrSpinEdit.Normalize();
+    return;
+  }
+  if (code == EN_CHANGE && id == IdOf(TComponent::kPortSpinEdit) && created_) {
+    behaviour_->PortSpinEditChange();
     return;
   }
   if (code != BN_CLICKED) return;
-  switch (id) {
-    case kIdStartButton:
-      StartButtonClick();
+  TMainWindow& b = *behaviour_;
+  switch (static_cast<TComponent>(id - kFirstId)) {
+    case TComponent::kStartButton:
+      b.StartButtonClick();
       break;
-    case kIdDispButton:
-      DispButtonClick();
+    case TComponent::kDispButton:
+      b.DispButtonClick();
       break;
-    case kIdTempButton:
-      TempButtonClick();
+    case TComponent::kTempButton:
+      b.TempButtonClick();
       break;
-    case kIdVerButton:
-      VerButtonClick();
+    case TComponent::kVerButton:
+      b.VerButtonClick();
       break;
-    case kIdSNButton:
-      SNButtonClick();
+    case TComponent::kSNButton:
+      b.SNButtonClick();
       break;
-    case kIdAddrButton:
-      AddrButtonClick();
+    case TComponent::kAddrButton:
+      b.AddrButtonClick();
       break;
     default:
       break;
@@ -353,20 +318,15 @@ void TForm1::EndSession() {
 }
 
 void TForm1::FormCreate() {
-  // The C library follows the user's locale; numbers with a fraction keep a
-  // full stop. The cell texts do not use the locale at all.
-  platform::UseFullStopDecimalPoint();
-  StartDebugLog();
-  DataStringGrid.SetColWidth(0, Scale(kColumn0Width, dpi_));
+  DataStringGrid.SetColWidth(0, Scale(kGridColumn0Width, dpi_));
   DataStringGridResize();
-  LoadIni();
-  Modbus = MakeLink(SettingsPath());
+  behaviour_->FormCreate();
+  created_ = true;
 }
 
 void TForm1::FormDestroy() {
-  SaveIni();
-  Modbus.reset();
-  Log->Write("", llInfo);
+  monitor_.reset();
+  behaviour_->FormDestroy();
 }
 
 void TForm1::FormActivate() {
@@ -374,6 +334,10 @@ void TForm1::FormActivate() {
 }
 
 void TForm1::FormKeyDown(WORD& key) {
+  if (key == VK_F5) {
+    behaviour_->OpenMonitor();
+    return;
+  }
   // Virtual-key codes name the physical key whatever the layout: with the
   // Russian one these are the keys of "Ь" and "Т".
   if (key == 'M') AddrSpinEdit.SetValue(AddrSpinEdit.Value() + 1);
@@ -384,15 +348,85 @@ void TForm1::DataStringGridResize() {
   DataStringGrid.SetColWidth(1, DataStringGrid.ClientWidth() - DataStringGrid.ColWidth(0));
 }
 
-void TForm1::LoadIni() {
-  const TWindowSettings settings = ReadWindowSettings(TIniFile(SettingsPath()));
-  PortSpinEdit.SetValue(settings.port);
-  AddrSpinEdit.SetValue(settings.address);
-  SendMessageW(UseAddrCheckBox, BM_SETCHECK, settings.use_address ? BST_CHECKED : BST_UNCHECKED, 0);
+TMonitor* TForm1::Monitor() const {
+  return monitor_ && monitor_->IsOpen() ? monitor_.get() : nullptr;
 }
 
-void TForm1::SaveIni() {
-  SaveWindowSettings(SettingsPath(),
-                     {PortSpinEdit.Value(), AddrSpinEdit.Value(),
-                      SendMessageW(UseAddrCheckBox, BM_GETCHECK, 0, 0) == BST_CHECKED});
+void TForm1::SetCell(TRow row, const std::string& text) {
+  DataStringGrid.SetCell(1, row, text);
+}
+
+void TForm1::MarkRow(TRow row, bool marked) {
+  DataStringGrid.MarkRow(row, marked);
+}
+
+void TForm1::RepaintGrid() {
+  DataStringGrid.Repaint();
+}
+
+void TForm1::ShowError(const std::string& text) {
+  message_box(Form1Handle, platform::win32::Wide(text).c_str(), L"Ошибка", MB_ICONERROR | MB_OK);
+}
+
+void TForm1::ShowWarning(const std::string& text) {
+  message_box(Form1Handle, platform::win32::Wide(text).c_str(), L"Предупреждение",
+              MB_ICONWARNING | MB_OK);
+}
+
+void TForm1::SetBusy(bool busy) {
+  // The window keeps showing the wait cursor when the pointer moves over it meanwhile.
+  wait_cursor_ += busy ? 1 : -1;
+  SetCursor(LoadCursorW(nullptr, wait_cursor_ > 0 ? IDC_WAIT : IDC_ARROW));
+}
+
+void TForm1::OpenMonitor(std::unique_ptr<TModbus> link) {
+  if (Monitor()) return;
+  monitor_.reset();
+  monitor_ = std::make_unique<TMonitor>(std::move(link), Form1Handle);
+}
+
+void TForm1::SetCaption(const std::string& caption) {
+  SetWindowTextW(Form1Handle, platform::win32::Wide(caption).c_str());
+}
+
+void TForm1::SetPortHint(const std::string& hint) {
+  if (!AddrHint) return;
+  // The tooltip breaks its lines at CR LF.
+  port_hint_.clear();
+  for (wchar_t c : platform::win32::Wide(hint)) {
+    if (c == L'\n') port_hint_ += L'\r';
+    port_hint_ += c;
+  }
+  for (HWND part : {PortSpinEdit.Edit(), PortSpinEdit.UpDown()}) {
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = Form1Handle;
+    tool.uId = reinterpret_cast<UINT_PTR>(part);
+    tool.lpszText = port_hint_.data();
+    SendMessageW(AddrHint, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+  }
+}
+
+int TForm1::Port() const {
+  return PortSpinEdit.Value();
+}
+
+void TForm1::SetPort(int port) {
+  PortSpinEdit.SetValue(port);
+}
+
+int TForm1::Address() const {
+  return AddrSpinEdit.Value();
+}
+
+void TForm1::SetAddress(int address) {
+  AddrSpinEdit.SetValue(address);
+}
+
+bool TForm1::UseAddress() const {
+  return SendMessageW(UseAddrCheckBox, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void TForm1::SetUseAddress(bool use) {
+  SendMessageW(UseAddrCheckBox, BM_SETCHECK, use ? BST_CHECKED : BST_UNCHECKED, 0);
 }

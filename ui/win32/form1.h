@@ -1,38 +1,49 @@
 #pragma once
-// The main window as a native Win32 window: port and address, the six sensor
-// operations and the grid of values. All behaviour comes from the handlers
-// below, named after their component and event, over the application core.
+// The main window as a native Win32 window: the components of the shared
+// layout and the view the window's behaviour (app/window/main_window.h) runs
+// over. Messages reach the behaviour through the handlers below, named after
+// their component and event.
 
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "app/value_text.h"
+#include "app/window/form_view.h"
+#include "app/window/main_window.h"
 #include "ui/win32/spin_edit.h"
 #include "ui/win32/string_grid.h"
 #include "ui/win32/win.h"
 
 class TModbus;
+class TMonitor;
 
-class TForm1 {
+class TForm1 : public TFormView {
  public:
   // Creates the window, hidden, and runs FormCreate.
-  TForm1();
+  explicit TForm1(TFormOptions options = {});
   // Destroys the window (FormDestroy) if it is still there.
-  ~TForm1();
+  ~TForm1() override;
   TForm1(const TForm1&) = delete;
   TForm1& operator=(const TForm1&) = delete;
 
   // Shows the window; the first time centred on the primary monitor's work area.
   void Show();
   HWND Handle() const { return Form1Handle; }
+  // The window's messages (ObjectWindowProc).
+  LRESULT HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam);
   // The window's class name, for finding it from outside.
   static const wchar_t* ClassName();
 
   // Key preview and the dialog keys (Tab, Space, Enter) for one message of
-  // the thread's loop: FormKeyDown sees every key-down meant for the window
-  // before the focused control does. True when the message was dispatched here.
+  // the thread's loop, the monitor's included: FormKeyDown sees every
+  // key-down meant for the window before the focused control does. True when
+  // the message was dispatched here.
   bool PreTranslateMessage(MSG& msg);
+
+  TMainWindow& Behaviour() { return *behaviour_; }
+  // "Монитор" while it is open, else null.
+  TMonitor* Monitor() const;
 
   // The grid's rows.
   using enum TRow;
@@ -40,7 +51,7 @@ class TForm1 {
   // The text of column 1 in row.
   const std::string& ValueCell(int row) const { return DataStringGrid.Cell(1, row); }
 
-  // Shows a failure; MessageBoxW unless a test puts its own in (it gets the
+  // Shows a box; MessageBoxW unless a test puts its own in (it gets the
   // owner, the text, the caption and the type, and must return as the box does).
   std::function<int(HWND, const wchar_t*, const wchar_t*, UINT)> message_box = MessageBoxW;
   // Runs once the settings and the link are gone on a log-off or shut-down,
@@ -64,10 +75,26 @@ class TForm1 {
   HWND AddrButton = nullptr;
   TStringGrid DataStringGrid{2, ::kRows};
   HWND AddrHint = nullptr;  // the hint of AddrSpinEdit
+  HWND PortHint = nullptr;  // the hint of PortSpinEdit
+
+  // TFormView: the grid, the boxes, the cursor, the monitor, then the controls
+  void SetCell(TRow row, const std::string& text) override;
+  void MarkRow(TRow row, bool marked) override;
+  void RepaintGrid() override;
+  void ShowError(const std::string& text) override;
+  void ShowWarning(const std::string& text) override;
+  void SetBusy(bool busy) override;
+  void OpenMonitor(std::unique_ptr<TModbus> link) override;
+  void SetCaption(const std::string& caption) override;
+  void SetPortHint(const std::string& hint) override;
+  int Port() const override;
+  void SetPort(int port) override;
+  int Address() const override;
+  void SetAddress(int address) override;
+  bool UseAddress() const override;
+  void SetUseAddress(bool use) override;
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
-  LRESULT HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam);
   void CreateComponents();
   // Places every component and sets the fonts for dpi.
   void Layout(int dpi);
@@ -80,31 +107,16 @@ class TForm1 {
   void FormKeyDown(WORD& key);
   void DataStringGridResize();
 
-  void StartButtonClick();
-  void DispButtonClick();
-  void TempButtonClick();
-  void VerButtonClick();
-  void SNButtonClick();
-  void AddrButtonClick();
-
-  void LoadIni();
-  void SaveIni();
-  void PrepareModbus();
-
-  // A single-value button: open, empty the cell, read, show; the error box on failure.
-  void ReadOne(TRow row);
-  void SetCell(int row, const std::string& text);
-  void RepaintGrid();
-  void ShowError(const std::string& text);
-
-  std::unique_ptr<TModbus> Modbus;
+  std::unique_ptr<TMainWindow> behaviour_;
+  std::unique_ptr<TMonitor> monitor_;
+  std::wstring port_hint_;  // the tooltip keeps a pointer to it
   HFONT font_ = nullptr;
   HFONT bold_font_ = nullptr;
   int dpi_ = 96;
   bool shown_ = false;
   bool destroyed_ = false;
-  int wait_cursor_ = 0;  // nesting of the wait cursor
-  friend class TWaitCursor;
+  bool created_ = false;  // FormCreate ran: changes are the user's
+  int wait_cursor_ = 0;   // nesting of the wait cursor
 };
 
 // The main window of the running program.

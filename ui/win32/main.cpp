@@ -1,5 +1,6 @@
-// The program's entry on Windows: the main window, and in demo mode a
-// simulated sensor behind every port name, in process.
+// The program's entry on Windows: the command line (read before any window is
+// made), the main window, and in demo mode a simulated sensor behind every
+// port name, in process.
 
 #include <atomic>
 #include <cstdlib>
@@ -7,46 +8,53 @@
 #include <string>
 #include <vector>
 
+#include "app/window/window_options.h"
 #include "device/modbus.h"
 #include "log/failure.h"
 #include "platform/close_request.h"
 #include "platform/win32/utf.h"
 #include "sim/sensor_sim.h"
 #include "ui/win32/form1.h"
+#include "ui/win32/monitor.h"
 #include "ui/win32/win.h"
 // windows.h first
 #include <shellapi.h>
 
 namespace {
 
-struct TOptions {
-  bool demo = false;
-  bool autostart = false;  // presses "Пуск" once the window is up
-};
-
 void ShowFailure(const std::string& text) {
   MessageBoxW(nullptr, platform::win32::Wide(text).c_str(), L"Ошибка", MB_ICONERROR | MB_OK);
 }
 
-// false, with the reason shown, when the command line is not understood.
-bool ParseOptions(TOptions& options) {
+// Text on a standard stream of a program without a console of its own: the
+// stream it was given, else the console of the one that started it.
+void Print(DWORD which, const std::string& text) {
+  HANDLE stream = GetStdHandle(which);
+  if (stream && stream != INVALID_HANDLE_VALUE) {
+    DWORD written = 0;
+    WriteFile(stream, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    return;
+  }
+  if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
+  HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+  if (console != INVALID_HANDLE_VALUE) {
+    const std::wstring wide = platform::win32::Wide(text);
+    DWORD written = 0;
+    WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+    CloseHandle(console);
+  }
+  FreeConsole();
+}
+
+std::vector<std::string> Arguments() {
   int argc = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  if (!argv) return true;
-  std::vector<std::wstring> args(argv + 1, argv + argc);
+  std::vector<std::string> args;
+  if (!argv) return args;
+  for (int i = 1; i < argc; ++i) args.push_back(platform::win32::Utf8(argv[i]));
   LocalFree(argv);
-  for (const std::wstring& arg : args) {
-    if (arg == L"--demo") {
-      options.demo = true;
-    } else if (arg == L"--autostart") {
-      options.autostart = true;
-    } else {
-      ShowFailure("Лишний аргумент: " + platform::win32::Utf8(arg) +
-                  "\r\nkrt-n56-setup.exe [--demo]\r\n--demo: все порты ведут к имитатору датчика.");
-      return false;
-    }
-  }
-  return true;
+  return args;
 }
 
 // The window that a request from outside closes; the request comes on a
@@ -60,6 +68,18 @@ void PostClose() {
 }  // namespace
 
 int main() {
+  const TWindowCommand command = ParseWindowCommand(Arguments());
+  using TAction = TWindowCommand::TAction;
+  if (command.action == TAction::kHelp || command.action == TAction::kVersion) {
+    Print(STD_OUTPUT_HANDLE, command.text);
+    return 0;
+  }
+  if (command.action == TAction::kUsageError) {
+    Print(STD_ERROR_HANDLE, command.text);
+    ShowFailure(command.text);
+    return kWindowExitUsage;
+  }
+
   INITCOMMONCONTROLSEX controls{sizeof controls,
                                 ICC_STANDARD_CLASSES | ICC_UPDOWN_CLASS | ICC_BAR_CLASSES};
   InitCommonControlsEx(&controls);
@@ -68,20 +88,19 @@ int main() {
   // window like its close button: settings saved, link destroyed, log ended.
   platform::CloseRequest close_request(PostClose);
 
-  TOptions options;
-  if (!ParseOptions(options)) return 2;
-
   // Outlives the window, which may still talk to it while closing.
   std::unique_ptr<sim::SensorSim> sensor;
   std::unique_ptr<TForm1> form;
   try {
-    if (options.demo) {
-      sensor = std::make_unique<sim::SensorSim>();
+    if (command.form.demo) {
+      sim::SensorConfig config;
+      config.drift = true;  // the monitor shows a live trace
+      sensor = std::make_unique<sim::SensorSim>(config);
       sensor->StartInProcess();
       // Every port name then leads to the simulated sensor, without a device.
       TModbus::SetDefaultTransportOpener(sensor->Opener());
     }
-    form = std::make_unique<TForm1>();
+    form = std::make_unique<TForm1>(command.form);
   } catch (const Exception& e) {
     ShowFailure(e.Message());
     return 1;
@@ -96,7 +115,17 @@ int main() {
   };
   g_close_target.store(form->Handle());
   form->Show();
-  if (options.autostart) PostMessageW(form->StartButton, BM_CLICK, 0, 0);
+  // A scripted run has nobody to close a box: its warnings are in the log alone.
+  if (!command.autostart && command.monitor_shot.empty()) form->Behaviour().ShowStartWarnings();
+  if (command.autostart) PostMessageW(form->StartButton, BM_CLICK, 0, 0);
+  // For the screenshot script: the monitor, quick and short, left open for it.
+  if (!command.monitor_shot.empty()) {
+    form->Behaviour().OpenMonitor();
+    if (TMonitor* monitor = form->Monitor()) {
+      monitor->IntervalSpinEdit.SetValue(50);
+      monitor->SpanSpinEdit.SetValue(10);
+    }
+  }
 
   MSG msg{};
   int result = 0;

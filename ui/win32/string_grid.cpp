@@ -8,6 +8,8 @@
 namespace {
 
 const wchar_t kClassName[] = L"KrtStringGrid";
+// The warning colour of a marked row.
+constexpr COLORREF kMarkColour = RGB(255, 214, 120);
 
 void RegisterGridClass() {
   static const ATOM atom = [] {
@@ -36,7 +38,11 @@ void Line(HDC dc, int x0, int y0, int x1, int y1) {
 }  // namespace
 
 TStringGrid::TStringGrid(int cols, int rows)
-    : cols_(cols), rows_(rows), texts_(static_cast<size_t>(cols * rows)), col_widths_(cols, 64) {}
+    : cols_(cols),
+      rows_(rows),
+      texts_(static_cast<size_t>(cols * rows)),
+      col_widths_(cols, 64),
+      marked_(rows, false) {}
 
 TStringGrid::~TStringGrid() {
   if (hwnd_) SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
@@ -58,6 +64,11 @@ const std::string& TStringGrid::Cell(int col, int row) const {
 
 void TStringGrid::SetCell(int col, int row, const std::string& text) {
   texts_.at(static_cast<size_t>(row * cols_ + col)) = text;
+  if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void TStringGrid::MarkRow(int row, bool marked) {
+  marked_.at(row) = marked;
   if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
@@ -118,6 +129,11 @@ LRESULT TStringGrid::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
       if (static_cast<short>(LOWORD(lparam)) >= col_widths_[0])
         Select(static_cast<short>(HIWORD(lparam)) / row_height_);
       return 0;
+    case WM_LBUTTONDBLCLK: {
+      const int row = static_cast<short>(HIWORD(lparam)) / row_height_;
+      if (on_dbl_click && row >= 0 && row < rows_) on_dbl_click(row);
+      return 0;
+    }
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
       InvalidateRect(hwnd_, nullptr, FALSE);
@@ -147,6 +163,7 @@ void TStringGrid::Paint(HDC dc) const {
   SetBkMode(dc, TRANSPARENT);
   const int pad = std::max(2, row_height_ / 14);
   const bool focused = GetFocus() == hwnd_;
+  HBRUSH mark_brush = CreateSolidBrush(kMarkColour);
   for (int row = 0; row < rows_; ++row) {
     int left = 0;
     const int top = row * row_height_;
@@ -154,11 +171,13 @@ void TStringGrid::Paint(HDC dc) const {
       const RECT cell{left, top, left + col_widths_[col], top + row_height_};
       const bool selected = col > 0 && row == row_;
       int text_color = COLOR_WINDOWTEXT;
-      if (col == 0) {
-        Fill(dc, cell, COLOR_BTNFACE);
-      } else if (selected && focused) {
+      if (selected && focused) {
         Fill(dc, cell, COLOR_HIGHLIGHT);
         text_color = COLOR_HIGHLIGHTTEXT;
+      } else if (marked_[row]) {
+        FillRect(dc, &cell, mark_brush);
+      } else if (col == 0) {
+        Fill(dc, cell, COLOR_BTNFACE);
       }
       SetTextColor(dc, GetSysColor(text_color));
       RECT text_rect{cell.left + pad, cell.top, cell.right - pad, cell.bottom - 1};
@@ -177,5 +196,6 @@ void TStringGrid::Paint(HDC dc) const {
   }
   SelectObject(dc, old_pen);
   DeleteObject(pen);
+  DeleteObject(mark_brush);
   SelectObject(dc, old_font);
 }

@@ -33,11 +33,16 @@ class TStringGrid {
   int ClientWidth() const;
   // Paints what is invalid now, before returning.
   void Repaint();
+  // A row's cells in the warning colour, or back to normal.
+  void MarkRow(int row, bool marked);
+  bool Marked(int row) const { return marked_.at(row); }
   // The selected row of the value column.
   int Row() const { return row_; }
 
   // Called after every change of the control's size.
   std::function<void()> on_resize;
+  // Called with the row of a double click.
+  std::function<void(int row)> on_dbl_click;
   // Called at the end of every paint (tests watch the texts shown).
   std::function<void()> on_paint;
 
@@ -52,6 +57,7 @@ class TStringGrid {
   const int rows_;
   std::vector<std::string> texts_;  // row by row
   std::vector<int> col_widths_;
+  std::vector<bool> marked_;
   int row_height_ = 24;
   int row_ = 0;
   HFONT font_ = nullptr;  // the parent's, not owned

@@ -125,8 +125,13 @@ TEST_F(MonitorTest, PausesClearsSavesAndShowsFailures) {
   monitor->IntervalSpinEdit->setValue(20);
   ASSERT_TRUE(WaitForSamples(monitor, 2));
 
+  // The window keeps its width when the button's caption changes.
+  const int width = monitor->width();
   monitor->PauseButton->click();
   EXPECT_FALSE(monitor->Reading());
+  EXPECT_EQ(monitor->PauseButton->text(), QString::fromUtf8("Продолжить"));
+  QApplication::processEvents();
+  EXPECT_EQ(monitor->width(), width);
   const size_t kept = monitor->Data().Samples().size();
   const std::string path = (std::filesystem::temp_directory_path() / "krt-monitor.csv").string();
   ASSERT_TRUE(monitor->SaveCsv(path));

@@ -62,15 +62,6 @@ class OperationsTest : public WindowTest {
     return out;
   }
 
-  // Error lines "Таймаут чтения" in the log so far.
-  static size_t LoggedTimeouts() {
-    const std::string log = ReadFile(Log->GetFileName());
-    const std::string line = "[E] Таймаут чтения\r\n";
-    size_t count = 0;
-    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++count;
-    return count;
-  }
-
   std::unique_ptr<sim::SensorSim> sensor;
   std::unique_ptr<TForm1> form;
 };
@@ -204,84 +195,27 @@ TEST_F(OperationsTest, StartReadsReaddressesRestartsAndReadsBack) {
   for (size_t i = 8; i < addresses.size(); ++i) EXPECT_EQ(addresses[i], 5);
 }
 
-TEST_F(OperationsTest, ReadBackAttempts) {
-  struct Case {
-    const char* what;
-    int ignored;  // requests left unanswered after the restart
-    std::string row5;
-    size_t attempts;  // read-back requests sent
-  } cases[] = {
-      {"answers from the third attempt", 2, "5", 3},
-      {"never answers", 1000, "", 10},
+TEST_F(OperationsTest, AFailedReadBackPaintsItsRowInTheWarningColour) {
+  // The row's cells in the warning colour while marked, as the grid's own after.
+  const auto marked = [&] {
+    int cells = 0;
+    for (int column : {0, 1}) {
+      const QBrush brush = form->DataStringGrid->item(TForm1::kRowNewAddr, column)->background();
+      cells += brush.style() == Qt::SolidPattern && brush.color() == QColor(255, 214, 120);
+    }
+    return cells;
   };
   sensor->SetRestartMs(0);
-  for (const auto& c : cases) {
-    sensor->SetFault(sim::Fault::kNone);
-    sensor->IgnoreAfterRestart(c.ignored);
-    sensor->ClearRequests();
-    form->AddrSpinEdit->setValue(5);
-    const size_t timeouts_before = LoggedTimeouts();
-    BoxCloser boxes;
-    form->StartButton->click();
-    EXPECT_TRUE(boxes.boxes.empty()) << c.what;
-    // The dropped failures are in the log: the restart command's and each failed attempt's.
-    const size_t want_timeouts = timeouts_before + 1 + std::min<size_t>(c.ignored, 10);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return LoggedTimeouts() == want_timeouts; }, 30000))
-        << c.what << ": " << LoggedTimeouts() - timeouts_before;
-    EXPECT_EQ(ValueColumn(*form)[TForm1::kRowNewAddr], c.row5) << c.what;
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << c.what;
-    const std::vector<int> addresses = Addresses();
-    EXPECT_EQ(static_cast<size_t>(std::count(addresses.begin(), addresses.end(), 5)), c.attempts)
-        << c.what;
-  }
-}
-
-TEST_F(OperationsTest, StartFailures) {
-  struct Case {
-    const char* what;
-    int port;
-    int fail_after_row;  // the sensor falls silent once this row shows; -1: from the start
-    sim::Fault fault;
-    std::string message;
-    TColumn column;
-  } cases[] = {
-      {"no such port", 9, -1, sim::Fault::kNone, NoSuchPortText(), {"", "", "", "", "", ""}},
-      {"silent sensor", 3, -1, sim::Fault::kSilent, "Таймаут чтения", {"", "", "", "", "", ""}},
-      {"temperature fails",
-       3,
-       TForm1::kRowL,
-       sim::Fault::kSilent,
-       "Таймаут чтения",
-       {"12.500", "", "", "", "", ""}},
-      {"new address fails",
-       3,
-       TForm1::kRowOldAddr,
-       sim::Fault::kSilent,
-       "Таймаут чтения",
-       {"12.500", "21.0", "10.5", "-2", "7", ""}},
-  };
-  for (const auto& c : cases) {
-    sensor->SetFault(c.fail_after_row < 0 ? c.fault : sim::Fault::kNone);
-    sensor->ClearRequests();
-    for (int row = 0; row < TForm1::kRows; ++row)
-      form->DataStringGrid->item(row, 1)->setText("old");
-    form->PortSpinEdit->setValue(c.port);
-    form->AddrSpinEdit->setValue(5);
-    GridPaints inject(*form, [&](const TColumn& column) {
-      if (c.fail_after_row >= 0 && !column[c.fail_after_row].empty()) sensor->SetFault(c.fault);
-    });
-    BoxCloser boxes;
-    form->StartButton->click();
-
-    ASSERT_EQ(boxes.boxes.size(), 1u) << c.what;
-    EXPECT_EQ(boxes.boxes[0].text.toStdString(), c.message) << c.what;
-    EXPECT_EQ(boxes.boxes[0].title, QString::fromUtf8("Ошибка")) << c.what;
-    EXPECT_TRUE(boxes.boxes[0].wait_cursor) << c.what;
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << c.what;
-    EXPECT_EQ(ValueColumn(*form), c.column) << c.what;
-    EXPECT_EQ(sensor->GetCounters().restarts, 0u) << c.what;
-    EXPECT_EQ(sensor->Address(), kSensorAddress) << c.what;
-  }
+  sensor->IgnoreAfterRestart(1000);  // never answers at its new address
+  form->AddrSpinEdit->setValue(5);
+  BoxCloser boxes;
+  form->StartButton->click();
+  EXPECT_EQ(ValueColumn(*form)[TForm1::kRowNewAddr], "");
+  EXPECT_EQ(marked(), 2);
+  form->TempButton->click();  // the next operation takes the mark back
+  EXPECT_EQ(marked(), 0);
+  EXPECT_EQ(form->DataStringGrid->item(TForm1::kRowNewAddr, 0)->background(),
+            form->palette().button());
 }
 
 }  // namespace

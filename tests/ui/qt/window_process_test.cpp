@@ -66,4 +66,33 @@ TEST(WindowProcess, ACopyUnderAnotherNameKeepsItsOwnSettings) {
   EXPECT_EQ(ReadFile(installed), "[Setup]\nComPort=7\n");
 }
 
+TEST(WindowProcess, HelpVersionAndUsageErrorsNeedNoDisplay) {
+  struct Case {
+    QStringList args;
+    int exit_code;
+    std::string out_starts, err_starts;
+  } cases[] = {
+      {{"--help"}, 0, "Использование: krt-n56-setup [--demo]\n", ""},
+      {{"--version"}, 0, "krt-n56-setup ", ""},
+      {{"--bogus"}, 2, "", "Неизвестный параметр: --bogus\n"},
+  };
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  for (const auto& c : cases) {
+    QProcess program;
+    program.setWorkingDirectory(dir.path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
+    program.setProcessEnvironment(env);
+    program.start(KRT_SETUP_EXE, c.args);
+    ASSERT_TRUE(program.waitForFinished(60000)) << c.out_starts;
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), c.exit_code);
+    const std::string out = program.readAllStandardOutput().toStdString();
+    const std::string err = program.readAllStandardError().toStdString();
+    EXPECT_TRUE(out.starts_with(c.out_starts) && (c.out_starts.empty() == out.empty())) << out;
+    EXPECT_TRUE(err.starts_with(c.err_starts) && (c.err_starts.empty() == err.empty())) << err;
+  }
+}
+
 }  // namespace

@@ -37,7 +37,8 @@ std::string WindowTest::ReadIni() const {
 }
 
 std::unique_ptr<TForm1> WindowTest::ShowForm(std::string all_ports) {
-  auto form = std::make_unique<TForm1>(std::move(all_ports));
+  auto form =
+      std::make_unique<TForm1>(TFormOptions{.demo = false, .all_ports = std::move(all_ports)});
   form->show();
   form->activateWindow();
   EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));

@@ -106,14 +106,7 @@ TEST_F(FormTest, ComponentsAsLaidOut) {
   EXPECT_EQ(font_of(form->StartButton).lfWeight, FW_BOLD);
 
   // The hint of the address: two lines.
-  wchar_t hint[64] = {};
-  TTTOOLINFOW tool{};
-  tool.cbSize = sizeof tool;
-  tool.hwnd = form->Handle();
-  tool.uId = reinterpret_cast<UINT_PTR>(form->AddrSpinEdit.Edit());
-  tool.lpszText = hint;
-  SendMessageW(form->AddrHint, TTM_GETTEXTW, std::size(hint), reinterpret_cast<LPARAM>(&tool));
-  EXPECT_EQ(std::wstring(hint), L"M +\r\nN -");
+  EXPECT_EQ(HintOf(*form, form->AddrSpinEdit.Edit()), L"M +\r\nN -");
 
   // The grid: fixed captions, rows of 28, column 0 of 100, column 1 to the client edge.
   const TStringGrid& grid = form->DataStringGrid;

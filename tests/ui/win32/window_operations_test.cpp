@@ -244,7 +244,11 @@ TEST_F(ComPortTest, ValueButtonsStartAndFailures) {
     std::string cell_after;
   } failures[] = {
       {22, "Таймаут чтения", ""},  // silent
-      {40, no_port, "old"},        // no such port
+      // No such port: the system's text, then where and what to do as a paragraph of its own.
+      {40,
+       no_port + "\n\nУстройство \\\\.\\COM40 не найдено. Подключите адаптер и проверьте "
+                 "раздел \"Ports\" файла настроек (список портов: krt-n56-cli list-ports).",
+       "old"},
   };
   for (const auto& f : failures) {
     SCOPED_TRACE(f.port);

@@ -5,6 +5,7 @@
 
 #include "platform/exe_path.h"
 #include "platform/win32/utf.h"
+#include "tests/support/win32_child.h"
 #include "window_support.h"
 
 namespace {
@@ -106,6 +107,22 @@ TEST_F(ProcessTest, ClosedFromOutsideEndsTheRunAsTheCloseButtonDoes) {
     const std::string log = ReadFile(dir_ + "krt-n56-setup.log");
     EXPECT_TRUE(log.ends_with("\r\n\r\n")) << log;
     fs::remove(dir_ + "krt-n56-setup.log");
+  }
+}
+
+TEST_F(ProcessTest, HelpAndVersionPrintWithoutAWindow) {
+  struct Case {
+    const char* option;
+    std::string out_starts;
+  } cases[] = {
+      {"--help", "Использование: krt-n56-setup [--demo]\n"},
+      {"--version", "krt-n56-setup "},
+  };
+  for (const auto& c : cases) {
+    const WinChildResult r = RunWinChild({dir_ + "krt-n56-setup.exe", c.option});
+    EXPECT_EQ(r.exit_code, 0) << c.option;
+    EXPECT_TRUE(r.out.starts_with(c.out_starts)) << r.out;
+    EXPECT_EQ(r.err, "") << c.option;
   }
 }
 

@@ -87,8 +87,8 @@ std::string WindowTest::ReadIni() const {
   return ReadFile(SettingsPath());
 }
 
-std::unique_ptr<TForm1> WindowTest::ShowForm() {
-  auto form = std::make_unique<TForm1>();
+std::unique_ptr<TForm1> WindowTest::ShowForm(TFormOptions options) {
+  auto form = std::make_unique<TForm1>(std::move(options));
   form->Show();
   SetForegroundWindow(form->Handle());
   SetActiveWindow(form->Handle());
@@ -111,6 +111,17 @@ std::wstring TextOf(HWND hwnd) {
   wchar_t text[512] = {};
   GetWindowTextW(hwnd, text, 512);
   return text;
+}
+
+std::wstring HintOf(const TForm1& form, HWND part) {
+  wchar_t hint[256] = {};
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.hwnd = form.Handle();
+  tool.uId = reinterpret_cast<UINT_PTR>(part);
+  tool.lpszText = hint;
+  SendMessageW(form.AddrHint, TTM_GETTEXTW, std::size(hint), reinterpret_cast<LPARAM>(&tool));
+  return hint;
 }
 
 BoxCloser::BoxCloser(HWND owner) : form(owner) {

@@ -28,7 +28,7 @@ class WindowTest : public ::testing::Test {
   void WriteIni(const std::string& text);
   std::string ReadIni() const;
   // A shown, active main window.
-  std::unique_ptr<TForm1> ShowForm();
+  std::unique_ptr<TForm1> ShowForm(TFormOptions options = {});
   // Posts a key press (down and up) to the focused control and dispatches it.
   void PressKey(TForm1& form, WORD key);
   // Clicks a button as a user's mouse would.
@@ -36,6 +36,8 @@ class WindowTest : public ::testing::Test {
 };
 
 std::wstring TextOf(HWND hwnd);
+// The hint the window's tooltip shows for part (a control of the form).
+std::wstring HintOf(const TForm1& form, HWND part);
 
 // What one error box showed.
 struct TSeenBox {

@@ -1,0 +1,82 @@
+#pragma once
+// The main window's behaviour, once for every toolkit: start and end (the
+// settings file read once, the link, the start-up warnings, the port hint),
+// the six sensor operations with the error box and its advice paragraph,
+// "Пуск" with its journal record and AutoIncrement, and opening the monitor.
+// It runs on the window's thread over a TFormView; every failure of an
+// operation ends in the view's error box, none is raised to the toolkit.
+
+#include <memory>
+#include <string>
+
+#include "app/window/form_view.h"
+#include "device/port_map.h"
+
+class TModbus;
+
+struct TFormOptions {
+  // Every port leads to the built-in simulated sensor: the caption, the port
+  // hint, the log and the journal say so.
+  bool demo = false;
+  // When set, the device every port name opens.
+  std::string all_ports;
+};
+
+// The port as a demo "Пуск" enters it in the journal.
+inline constexpr const char* kDemoJournalPort = "демо";
+
+class TMainWindow {
+ public:
+  TMainWindow(TFormView& view, TFormOptions options = {});
+  ~TMainWindow();
+  TMainWindow(const TMainWindow&) = delete;
+  TMainWindow& operator=(const TMainWindow&) = delete;
+
+  // Once the toolkit's controls exist: the full stop as decimal separator,
+  // the log at llDebug, the settings into the controls (LoadIni), the link,
+  // the caption and the port hint.
+  void FormCreate();
+  // Saves the settings (SaveIni), ends the link and the log's part of the run.
+  // Once; the destructor runs it if the toolkit did not.
+  void FormDestroy();
+  // Once the window shows: a warning box for a log no folder takes and for a
+  // settings file that could not be read.
+  void ShowStartWarnings();
+
+  // The port's number changed: its hint and a log line follow it.
+  void PortSpinEditChange();
+
+  void StartButtonClick();
+  void DispButtonClick();
+  void TempButtonClick();
+  void VerButtonClick();
+  void SNButtonClick();
+  void AddrButtonClick();
+  // A double click on the displacement or temperature row opens the monitor.
+  void DataStringGridDblClick(int row);
+  // "Монитор" on the chosen port, at the address a value button would use.
+  void OpenMonitor();
+
+  bool Demo() const { return options_.demo; }
+  bool AutoIncrement() const { return auto_increment_; }
+
+ private:
+  void LoadIni();
+  void SaveIni();
+  void PrepareModbus(TModbus& link) const;
+  std::unique_ptr<TModbus> NewLink() const;
+  void ReadOne(TRow row);
+  // The failure's text, then the advice for a port that could not be opened.
+  void ShowFailure(const std::string& text);
+  // Every operation begins by taking back the last one's marks.
+  void BeginOperation();
+
+  TFormView& view_;
+  const TFormOptions options_;
+  std::unique_ptr<TModbus> Modbus;
+  TPortMap port_map_;
+  bool auto_increment_ = false;
+  bool destroyed_ = false;
+  std::string settings_problem_;
+  bool row_marked_ = false;
+};

@@ -1,0 +1,45 @@
+#pragma once
+// What the monitor's behaviour (monitor_readings.h) needs of a toolkit's
+// "Монитор" window: its two spin edits, the pause button's caption, the
+// statistics grid, the status line, the plot, a wake-up from another thread
+// and the save dialog. None of these calls may raise.
+
+#include <string>
+
+class TMonitorView {
+ public:
+  virtual ~TMonitorView() = default;
+
+  // The interval between readings (ms) and the span shown (s).
+  virtual int Interval() const = 0;
+  virtual int Span() const = 0;
+
+  virtual void SetPauseCaption(const std::string& caption) = 0;
+  // Row 0 displacement, row 1 temperature; columns as kStatColumns.
+  virtual void SetStat(int row, int column, const std::string& text) = 0;
+  virtual void SetStatus(const std::string& text) = 0;
+  virtual void RepaintPlot() = 0;
+
+  // From the reading thread: have the window's thread call
+  // TMonitorReadings::OnWake soon. Safe from any thread; a wake-up that comes
+  // once the window is gone is dropped.
+  virtual void Wake() = 0;
+
+  // The save dialog with the name proposed; the path chosen, empty when cancelled.
+  virtual std::string AskSavePath(const std::string& proposed) = 0;
+};
+
+// The captions of the statistics grid's columns.
+inline constexpr const char* kStatColumns[] = {"Текущее", "Мин", "Макс", "Среднее", "Размах"};
+inline constexpr int kStatColumnCount = 5;
+
+// The monitor's controls: the spin edits' ranges and first values, the captions.
+inline constexpr const char* kMonitorCaption = "Монитор";
+inline constexpr int kIntervalLow = 20, kIntervalHigh = 10000, kIntervalFirst = 200;
+inline constexpr int kSpanLow = 5, kSpanHigh = 3600, kSpanFirst = 60;
+inline constexpr const char* kIntervalLabel = "Интервал, мс";
+inline constexpr const char* kSpanLabel = "Окно, с";
+inline constexpr const char* kPauseCaption = "Пауза";
+inline constexpr const char* kContinueCaption = "Продолжить";
+inline constexpr const char* kClearCaption = "Очистить";
+inline constexpr const char* kSaveCaption = "Сохранить CSV";

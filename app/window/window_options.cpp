@@ -1,0 +1,51 @@
+#include "app/window/window_options.h"
+
+namespace {
+
+const char kUsage[] = "Использование: krt-n56-setup [--demo]\n";
+const char kHelp[] =
+    "Настройка датчика перемещения KRT-N56: окно.\n"
+    "  --demo     все порты ведут к встроенному имитатору датчика\n"
+    "  --help     эта справка\n"
+    "  --version  версия программы\n";
+
+}  // namespace
+
+TWindowCommand ParseWindowCommand(const std::vector<std::string>& args) {
+  using TAction = TWindowCommand::TAction;
+  TWindowCommand command;
+  const auto fail = [&](const std::string& text) {
+    command.action = TAction::kUsageError;
+    command.text = text + "\n" + kUsage;
+    return command;
+  };
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    // The two options that take a file name.
+    std::string* file = arg == "--screenshot"           ? &command.screenshot
+                        : arg == "--screenshot-monitor" ? &command.monitor_shot
+                                                        : nullptr;
+    if (arg == "--help" || arg == "-h") {
+      command.action = TAction::kHelp;
+      command.text = std::string(kUsage) + kHelp;
+      return command;
+    } else if (arg == "--version") {
+      command.action = TAction::kVersion;
+      command.text = "krt-n56-setup " KRT_VERSION "\n";
+      return command;
+    } else if (arg == "--demo") {
+      command.form.demo = true;
+    } else if (arg == "--autostart") {
+      command.autostart = true;
+    } else if (file) {
+      if (i + 1 == args.size()) return fail("Нет имени файла после " + arg);
+      *file = args[++i];
+    } else if (arg.starts_with("-")) {
+      return fail("Неизвестный параметр: " + arg);
+    } else {
+      return fail("Лишний аргумент: " + arg);
+    }
+  }
+  if (!command.screenshot.empty()) command.autostart = true;
+  return command;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The window's command line, read the same way by every toolkit before it
+// touches a display: what to run, or the help, the version or a usage error
+// to print.
+
+#include <string>
+#include <vector>
+
+#include "app/window/main_window.h"
+
+// Exit codes of the command line's own outcomes.
+inline constexpr int kWindowExitUsage = 2;
+
+struct TWindowCommand {
+  enum class TAction { kRun, kHelp, kVersion, kUsageError };
+  TAction action = TAction::kRun;
+  TFormOptions form;
+  // For the screenshot scripts, not in the help: "Пуск" once the window is
+  // up; the window, or the monitor after some seconds of readings, saved to a
+  // file, and the program closed.
+  bool autostart = false;
+  std::string screenshot;
+  std::string monitor_shot;
+  // kHelp, kVersion: the text for stdout; kUsageError: the message for stderr
+  // and the error box, the help's first line included.
+  std::string text;
+};
+
+// args without the program's own name.
+TWindowCommand ParseWindowCommand(const std::vector<std::string>& args);

@@ -1,0 +1,416 @@
+// The main window's behaviour over a recording view: the operations against
+// the simulated sensor in process, "Пуск" with its journal record and
+// AutoIncrement, the advice paragraph, the demo mode and the start-up warnings.
+
+#include "app/window/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "app/journal.h"
+#include "app/settings.h"
+#include "device/modbus.h"
+#include "device/serial_transport.h"
+#include "log/log.h"
+#include "sim/sensor_sim.h"
+#include "tests/support/log_capture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Keeps the controls' values and records every other call, in order.
+class RecordingView : public TFormView {
+ public:
+  int port = 1, address = 1;
+  bool use_address = false;
+  std::string caption, port_hint;
+  std::array<std::string, kRows> cells;
+  std::array<bool, kRows> marked{};
+  bool busy = false;
+  std::vector<std::string> calls;  // "error: …", "warning: …", "repaint", "busy", "idle", "monitor"
+  std::unique_ptr<TModbus> monitor;  // the link the monitor got
+  // Runs at every repaint with the cells as painted.
+  std::function<void(const std::array<std::string, kRows>&)> on_repaint;
+
+  int Port() const override { return port; }
+  int Address() const override { return address; }
+  void SetPort(int p) override { port = std::clamp(p, 1, 255); }
+  void SetAddress(int a) override { address = std::clamp(a, 1, 255); }
+  bool UseAddress() const override { return use_address; }
+  void SetUseAddress(bool use) override { use_address = use; }
+  void SetCaption(const std::string& text) override { caption = text; }
+  void SetPortHint(const std::string& hint) override { port_hint = hint; }
+  void SetCell(TRow row, const std::string& text) override { cells[row] = text; }
+  void MarkRow(TRow row, bool on) override { marked[row] = on; }
+  void RepaintGrid() override {
+    calls.push_back("repaint");
+    if (on_repaint) on_repaint(cells);
+  }
+  void SetBusy(bool on) override {
+    busy = on;
+    calls.push_back(on ? "busy" : "idle");
+  }
+  void ShowError(const std::string& text) override {
+    calls.push_back(std::string("error") + (busy ? " (busy): " : ": ") + text);
+  }
+  void ShowWarning(const std::string& text) override { calls.push_back("warning: " + text); }
+  void OpenMonitor(std::unique_ptr<TModbus> link) override {
+    calls.push_back("monitor");
+    monitor = std::move(link);
+  }
+
+  std::vector<std::string> Boxes() const {
+    std::vector<std::string> out;
+    for (const auto& c : calls)
+      if (c.starts_with("error") || c.starts_with("warning")) out.push_back(c);
+    return out;
+  }
+};
+
+constexpr const char* kSensorPath = "in-process";
+
+// A sensor at address 7 on COM3 (section "Ports"); every other port a real device.
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::remove(SettingsPath().c_str());
+    fs::remove_all(JournalPath());
+    sim::SensorConfig config;
+    config.address = 7;
+    config.version = 0x0A05;
+    config.serial_number = -2;
+    config.restart_ms = 50;
+    sensor = std::make_unique<sim::SensorSim>(config);
+    sensor->StartInProcess();
+    TModbus::SetDefaultTransportOpener([opener = sensor->Opener()](const std::string& path) {
+      return path == kSensorPath ? opener(path) : OpenSerialTransport(path);
+    });
+  }
+  void TearDown() override {
+    window.reset();
+    TModbus::SetDefaultTransportOpener(nullptr);
+    sensor.reset();
+    std::remove(SettingsPath().c_str());
+    fs::remove_all(JournalPath());
+  }
+
+  void Create(const std::string& setup = "", TFormOptions options = {}) {
+    std::ofstream(SettingsPath(), std::ios::binary)
+        << "[Ports]\nCOM3=" << kSensorPath << "\nCOM9=/nonexistent/tty\n[Setup]\nComPort=3\n"
+        << setup;
+    window = std::make_unique<TMainWindow>(view, std::move(options));
+    window->FormCreate();
+  }
+
+  // The bus addresses of the frames the sensor saw, oldest first.
+  std::vector<int> Addresses() const {
+    std::vector<int> out;
+    for (const auto& frame : sensor->Requests()) out.push_back(frame[0]);
+    return out;
+  }
+
+  // The journal's records, without its header.
+  static std::vector<std::string> JournalRecords() {
+    std::vector<std::string> out;
+    std::istringstream in(ReadFile(JournalPath()));
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) out.push_back(line.substr(0, line.find_last_not_of('\r') + 1));
+    return out;
+  }
+
+  RecordingView view;
+  std::unique_ptr<sim::SensorSim> sensor;
+  std::unique_ptr<TMainWindow> window;
+};
+
+TEST_F(MainWindowTest, SettingsReadOnceIntoTheControlsAndSavedAtTheEnd) {
+  LogCapture log("main_window_settings");
+  Create("Addr=5\nUseAddr=1\nAutoIncrement=1\n");
+  EXPECT_EQ(view.port, 3);
+  EXPECT_EQ(view.address, 5);
+  EXPECT_TRUE(view.use_address);
+  EXPECT_TRUE(window->AutoIncrement());
+  EXPECT_EQ(view.caption, "Настройка датчика перемещения KRT-N56");
+  EXPECT_EQ(view.port_hint, std::string("COM3: ") + kSensorPath +
+                                "\nустройства нет; строка раздела \"Ports\": COM3=" + kSensorPath);
+  view.port = 9;
+  window->PortSpinEditChange();  // the hint follows the number
+  EXPECT_TRUE(view.port_hint.starts_with("COM9: /nonexistent/tty\n"));
+  view.address = 8;
+  window->FormDestroy();
+  window->FormDestroy();  // once only
+  const std::string ini = ReadFile(SettingsPath());
+  EXPECT_NE(ini.find("ComPort=9\n"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("Addr=8\n"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("AutoIncrement=1\n"), std::string::npos) << ini;  // kept as it was
+  const auto lines = log.Lines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                       "[D] Порт COM9: /nonexistent/tty устройства "
+                       "нет; строка раздела \"Ports\": "
+                       "COM9=/nonexistent/tty"),
+            1);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "");  // the run's part of the log ends with CR LF alone
+  EXPECT_TRUE(view.Boxes().empty());
+}
+
+TEST_F(MainWindowTest, ValueButtonsAndTheirFailures) {
+  Create();
+  struct Case {
+    void (TMainWindow::*click)();
+    TRow row;
+    std::string text;
+  } cases[] = {
+      {&TMainWindow::DispButtonClick, kRowL, "12.500"},
+      {&TMainWindow::TempButtonClick, kRowT, "21.0"},
+      {&TMainWindow::VerButtonClick, kRowVer, "10.5"},
+      {&TMainWindow::SNButtonClick, kRowSN, "-2"},
+      {&TMainWindow::AddrButtonClick, kRowOldAddr, "7"},
+  };
+  view.address = 7;
+  for (bool use : {false, true}) {
+    view.use_address = use;
+    for (const auto& c : cases) {
+      sensor->ClearRequests();
+      (window.get()->*c.click)();
+      EXPECT_EQ(view.cells[c.row], c.text);
+      ASSERT_EQ(sensor->Requests().size(), 1u);
+      EXPECT_EQ(sensor->Requests()[0][0], use ? 7 : 0);
+    }
+  }
+  EXPECT_TRUE(view.Boxes().empty());
+  EXPECT_EQ(view.cells[kRowNewAddr], "");
+
+  // A port that is not there: the system's text, then the advice as a paragraph of its own.
+  view.port = 9;
+  view.cells[kRowL] = "old";
+  window->DispButtonClick();
+  ASSERT_EQ(view.Boxes().size(), 1u);
+  EXPECT_NE(view.Boxes()[0].find("\n\nУстройство /nonexistent/tty не найдено."), std::string::npos)
+      << view.Boxes()[0];
+  EXPECT_EQ(view.cells[kRowL], "old");
+  // A silent sensor: its text alone.
+  view.port = 3;
+  sensor->SetFault(sim::Fault::kSilent);
+  window->DispButtonClick();
+  ASSERT_EQ(view.Boxes().size(), 2u);
+  EXPECT_EQ(view.Boxes()[1], "error: Таймаут чтения");
+  EXPECT_EQ(view.cells[kRowL], "");
+}
+
+TEST_F(MainWindowTest, StartWritesItsJournalRecordAndRaisesTheAddress) {
+  struct Case {
+    const char* what;
+    std::string setup;
+    bool demo;
+    int restart_ms;  // long: no read-back
+    int address_after;
+    std::string port;
+    std::string result;
+  } cases[] = {
+      {"plain", "", false, 50, 5, "COM3", "ok"},
+      {"auto-increment", "AutoIncrement=1\n", false, 50, 6, "COM3", "ok"},
+      {"no read-back", "AutoIncrement=1\n", false, 600000, 5, "COM3", "no answer at new address"},
+      {"demo", "", true, 50, 5, "демо", "ok"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    sensor = std::make_unique<sim::SensorSim>();
+    sensor->SetRestartMs(c.restart_ms);
+    sensor->StartInProcess();
+    TModbus::SetDefaultTransportOpener(sensor->Opener());
+    view = RecordingView();
+    fs::remove_all(JournalPath());
+    Create("Addr=5\n" + c.setup, {.demo = c.demo, .all_ports = kSensorPath});
+    window->StartButtonClick();
+
+    EXPECT_EQ(view.address, c.address_after);
+    EXPECT_EQ(view.cells[kRowNewAddr], c.restart_ms == 50 ? "5" : "");
+    // The wait cursor around the whole sequence; the rows painted one by one.
+    ASSERT_FALSE(view.calls.empty());
+    EXPECT_EQ(view.calls.front(), "busy");
+    EXPECT_EQ(view.calls.back(), "idle");
+    EXPECT_EQ(std::count(view.calls.begin(), view.calls.end(), "repaint"), 6);
+    EXPECT_TRUE(view.Boxes().empty());
+    const auto records = JournalRecords();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_NE(records[0].find("," + c.port + ",123456,1.2,12.500,21.0,1,5,"), std::string::npos)
+        << records[0];
+    EXPECT_TRUE(records[0].ends_with("," + c.result)) << records[0];
+    window.reset();
+  }
+}
+
+TEST_F(MainWindowTest, AFailedReadBackIsMarkedUntilTheNextOperation) {
+  Create("Addr=5\n");
+  sensor->SetRestartMs(600000);
+  window->StartButtonClick();
+  EXPECT_EQ(view.cells[kRowNewAddr], "");
+  EXPECT_TRUE(view.marked[kRowNewAddr]);
+  EXPECT_EQ(std::count(view.marked.begin(), view.marked.end(), true), 1);
+  EXPECT_TRUE(view.Boxes().empty());  // no box: the row says it
+  window->TempButtonClick();          // fails: the sensor is still restarting
+  EXPECT_FALSE(view.marked[kRowNewAddr]);
+}
+
+TEST_F(MainWindowTest, ReadBackAttempts) {
+  struct Case {
+    const char* what;
+    int ignored;  // requests left unanswered after the restart
+    std::string row5;
+    size_t attempts;  // read-back requests sent
+  } cases[] = {
+      {"answers from the third attempt", 2, "5", 3},
+      {"never answers", 1000, "", 10},
+  };
+  LogCapture log("main_window_read_back");
+  Create("Addr=5\n");
+  sensor->SetRestartMs(0);
+  size_t timeouts = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    sensor->IgnoreAfterRestart(c.ignored);
+    sensor->ClearRequests();
+    view.calls.clear();
+    view.address = 5;
+    window->StartButtonClick();
+    EXPECT_TRUE(view.Boxes().empty());
+    EXPECT_EQ(view.cells[kRowNewAddr], c.row5);
+    EXPECT_EQ(view.calls.back(), "idle");
+    const std::vector<int> addresses = Addresses();
+    EXPECT_EQ(static_cast<size_t>(std::count(addresses.begin(), addresses.end(), 5)), c.attempts);
+    // The dropped failures are logged: the restart command's and each failed attempt's.
+    timeouts += 1 + std::min(c.ignored, 10);
+  }
+  window->FormDestroy();
+  const auto lines = log.Lines();
+  EXPECT_EQ(static_cast<size_t>(std::count(lines.begin(), lines.end(), "[E] Таймаут чтения")),
+            timeouts);
+}
+
+TEST_F(MainWindowTest, StartFailures) {
+  struct Case {
+    const char* what;
+    int port;
+    int fail_after_row;  // the sensor falls silent once this row shows; -1: from the start
+    sim::Fault fault;
+    std::string message_starts;
+    std::array<std::string, kRows> cells;
+  } cases[] = {
+      {"no such port", 9, -1, sim::Fault::kNone, "", {"", "", "", "", "", ""}},
+      {"silent sensor", 3, -1, sim::Fault::kSilent, "Таймаут чтения", {"", "", "", "", "", ""}},
+      {"temperature fails",
+       3,
+       kRowL,
+       sim::Fault::kSilent,
+       "Таймаут чтения",
+       {"12.500", "", "", "", "", ""}},
+      {"new address fails",
+       3,
+       kRowOldAddr,
+       sim::Fault::kSilent,
+       "Таймаут чтения",
+       {"12.500", "21.0", "10.5", "-2", "7", ""}},
+  };
+  Create();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    sensor->SetFault(c.fail_after_row < 0 ? c.fault : sim::Fault::kNone);
+    sensor->ClearRequests();
+    view.cells.fill("old");
+    view.calls.clear();
+    view.port = c.port;
+    view.address = 5;
+    view.on_repaint = [&](const std::array<std::string, kRows>& cells) {
+      if (c.fail_after_row >= 0 && !cells[c.fail_after_row].empty()) sensor->SetFault(c.fault);
+    };
+    window->StartButtonClick();
+    view.on_repaint = nullptr;
+
+    const auto boxes = view.Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    // Shown under the wait cursor, which goes once the box is closed.
+    EXPECT_TRUE(boxes[0].starts_with("error (busy): " + c.message_starts)) << boxes[0];
+    EXPECT_EQ(view.calls.back(), "idle");
+    EXPECT_EQ(view.cells, c.cells);
+    EXPECT_EQ(sensor->GetCounters().restarts, 0u);
+    EXPECT_EQ(sensor->Address(), 7);
+  }
+}
+
+TEST_F(MainWindowTest, StartFailureShowsItsBoxUnderTheWaitCursorAndIsJournalled) {
+  Create("Addr=5\n");
+  view.port = 9;
+  window->StartButtonClick();
+  const auto boxes = view.Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(boxes[0].starts_with("error (busy): ")) << boxes[0];
+  EXPECT_NE(boxes[0].find("\n\nУстройство /nonexistent/tty"), std::string::npos);
+  EXPECT_EQ(view.calls.back(), "idle");
+  EXPECT_FALSE(view.marked[kRowNewAddr]);  // the box says it
+  const auto records = JournalRecords();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_NE(records[0].find(",COM9,"), std::string::npos);
+}
+
+TEST_F(MainWindowTest, AJournalThatCannotBeWrittenIsAWarning) {
+  Create("Addr=5\n");
+  fs::create_directory(JournalPath());  // a folder where the file would be
+  window->StartButtonClick();
+  EXPECT_EQ(view.cells[kRowNewAddr], "5");  // the sequence went on
+  const auto boxes = view.Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "warning: Запись о пуске не внесена в журнал " + JournalPath());
+}
+
+TEST_F(MainWindowTest, DemoModeSaysSo) {
+  LogCapture log("main_window_demo");
+  Create("", {.demo = true, .all_ports = kSensorPath});
+  EXPECT_EQ(view.caption, "Настройка датчика перемещения KRT-N56 — демо");
+  EXPECT_EQ(view.port_hint, "COM3: встроенный имитатор датчика (демо-режим)");
+  window->FormDestroy();
+  const auto lines = log.Lines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                       "[I] Демо-режим: все порты ведут к встроенному имитатору датчика"),
+            1);
+}
+
+TEST_F(MainWindowTest, MonitorOpensFromTheValueRowsAtTheButtonsAddress) {
+  Create("Addr=7\nUseAddr=1\n");
+  for (int row = 0; row < kRows; ++row) window->DataStringGridDblClick(row);
+  EXPECT_EQ(std::count(view.calls.begin(), view.calls.end(), "monitor"), 2);  // L and T only
+  ASSERT_TRUE(view.monitor);
+  EXPECT_EQ(view.monitor->GetPortName(), "COM3");
+  EXPECT_EQ(view.monitor->GetAddress(), 7);
+}
+
+TEST_F(MainWindowTest, ASettingsFileThatCannotBeReadIsLoggedOnceAndShownOnce) {
+  LogCapture log("main_window_unreadable");
+  fs::create_directory(SettingsPath());  // a folder where the file would be
+  Create();
+  EXPECT_TRUE(view.Boxes().empty());  // not before the window shows
+  window->ShowStartWarnings();
+  const auto boxes = view.Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(boxes[0].starts_with("warning: ")) << boxes[0];
+  window->FormDestroy();
+  fs::remove(SettingsPath());
+  const auto lines = log.Lines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "[E] " + boxes[0].substr(9)), 1);
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+#include "ui/win32/controls.h"
+
+#include <iterator>
+
+#include "log/failure.h"
+
+namespace {
+
+constexpr int kFontPoints = 9;
+const wchar_t kFontFace[] = L"Segoe UI";
+
+}  // namespace
+
+HWND MakeChild(HWND parent, const wchar_t* cls, const wchar_t* text, DWORD style, int id) {
+  HWND hwnd = CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, parent,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                              GetModuleHandleW(nullptr), nullptr);
+  if (!hwnd) RaiseLastLogError();
+  return hwnd;
+}
+
+HFONT MakeFont(int dpi, int weight) {
+  HFONT font = CreateFontW(-MulDiv(kFontPoints, dpi, 72), 0, 0, 0, weight, FALSE, FALSE, FALSE,
+                           DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                           CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, kFontFace);
+  return font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+}
+
+void SetChildFonts(HWND parent, HFONT font) {
+  EnumChildWindows(
+      parent,
+      [](HWND child, LPARAM f) {
+        SendMessageW(child, WM_SETFONT, static_cast<WPARAM>(f), FALSE);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(font));
+}
+
+int TextWidth(HWND hwnd) {
+  wchar_t text[128] = {};
+  const int length = GetWindowTextW(hwnd, text, static_cast<int>(std::size(text)));
+  HDC dc = GetDC(hwnd);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)));
+  SIZE size{};
+  GetTextExtentPoint32W(dc, text, length, &size);
+  SelectObject(dc, old);
+  ReleaseDC(hwnd, dc);
+  return size.cx;
+}
+
+void RegisterWindowClass(const wchar_t* name, WNDPROC proc, int background, bool icon) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = proc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  if (icon) {
+    wc.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
+    if (!wc.hIcon) wc.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+  }
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(background));
+  wc.lpszClassName = name;
+  if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) RaiseLastLogError();
+}
