@@ -8,6 +8,8 @@
 
 #include "device/link_log.h"
 #include "device/modbus.h"
+#include "device/network_line.h"
+#include "device/network_transport.h"
 #include "log/failure.h"
 #include "platform/os_error.h"
 #include "platform/serial_port.h"
@@ -53,7 +55,7 @@ void TModbus::Open() {
   int32_t left = Attempts;
   int saved_error = 0;
   do {
-    Handle = Opener(path);
+    Handle = IsNetworkLine(path) ? OpenNetworkTransport(path, StopEvent.Handle()) : Opener(path);
     saved_error = platform::LastError();
     --left;
     if (Handle) LinkLog("Порт открыт", llDebug);
