@@ -59,7 +59,15 @@ class TelnetTransport : public StreamTransport {
   }
 
   bool Purge() override {
-    if (!Connection().DiscardInput()) return false;
+    // Through the decoder: a command cut in two by a raw discard would leave it lost.
+    std::array<uint8_t, 256> scrap{};
+    for (;;) {
+      size_t n = 0;
+      const auto result = Connection().ReadSome(scrap.data(), scrap.size(), n, Stop(), 0);
+      if (result == TransportResult::kTimeout) break;
+      if (const auto end = Ends(result)) return *end;
+      Decode(scrap.data(), n);
+    }
     answers_[kPurgeData].clear();
     return Write(Command(kPurgeData, {kPurgeBoth})) && AwaitAnswer(kPurgeData);
   }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
 
 #include "platform/exe_path.h"
@@ -25,6 +26,9 @@ class CliCopy {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     fs::copy_file(KRT_CLI_PATH, dir_ / "krt-n56-cli");
+  }
+  void WriteSettings(const std::string& text) const {
+    std::ofstream(dir_ / "krt-n56-setup.ini", std::ios::binary) << text;
   }
   ChildResult Run(std::vector<std::string> args) const {
     args.insert(args.begin(), (dir_ / "krt-n56-cli").string());
@@ -93,6 +97,21 @@ TEST(CliNetwork, ScanFindsExactlyTheSensorsBehindAGateway) {
     EXPECT_EQ(r.out, expected);
     EXPECT_EQ(r.err, "");
   }
+}
+
+TEST(CliNetwork, AComNumberReachesANetworkLineThroughThePortsSection) {
+  sim::SensorSim sensor;
+  sensor.StartOnNetwork(sim::NetworkMode::kRawTcp, 0);
+  const CliCopy cli("ports");
+  cli.WriteSettings("[Ports]\r\nCOM7=" + sensor.DevicePath() + "\r\n");
+  const ChildResult read = cli.Run({"--port", "COM7", "read-l"});
+  EXPECT_EQ(read.out, "12.500\n") << read.err;
+  const ChildResult list = cli.Run({"list-ports"});
+  EXPECT_NE(list.out.find("COM7\t" + sensor.DevicePath() +
+                          "\t-\t-\t-\tсетевая линия\tстрока раздела \"Ports\": COM7=" +
+                          sensor.DevicePath() + "\n"),
+            std::string::npos)
+      << list.out;
 }
 
 TEST(CliNetwork, FailuresNameTheAddressAndTheNextStep) {
