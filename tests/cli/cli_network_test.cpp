@@ -54,8 +54,16 @@ class CliCopy {
   fs::path dir_;
 };
 
+// Back from its restart before the restart command's own wait for a reply
+// ends, so that the read-back's attempts do not depend on timing.
+sim::SensorConfig QuickRestart() {
+  sim::SensorConfig config;
+  config.restart_ms = 20;
+  return config;
+}
+
 TEST(CliNetwork, StartGivesTheRowsJournalAndLogOfATerminal) {
-  sim::SensorSim on_terminal;
+  sim::SensorSim on_terminal(QuickRestart());
   on_terminal.Start();
   const CliCopy terminal_cli("terminal");
   const ChildResult expected = terminal_cli.Run({"--port", on_terminal.DevicePath(), "start", "7"});
@@ -64,7 +72,7 @@ TEST(CliNetwork, StartGivesTheRowsJournalAndLogOfATerminal) {
             std::string::npos);
   for (const sim::NetworkMode mode :
        {sim::NetworkMode::kRawTcp, sim::NetworkMode::kRfc2217, sim::NetworkMode::kModbusTcp}) {
-    sim::SensorSim sensor;
+    sim::SensorSim sensor(QuickRestart());
     sensor.StartOnNetwork(mode, 0);
     SCOPED_TRACE(sensor.DevicePath());
     const CliCopy cli(sensor.DevicePath().substr(0, sensor.DevicePath().find(':')));
