@@ -78,7 +78,10 @@ class NetLine : public SensorLine {
     if (mode_ == NetworkMode::kModbusTcp) {
       held_.insert(held_.end(), data, data + count);
       // A gateway passes on only a frame it received whole and sound.
-      if (held_.size() < 4 || !CrcValid(held_)) return held_.size() <= 256 || (held_.clear(), true);
+      if (held_.size() < 4 || !CrcValid(held_)) {
+        if (held_.size() > 256) held_.clear();  // no frame can grow out of this
+        return true;
+      }
       const size_t length = held_.size() - 2;  // unit and PDU
       out = {transaction_[0],
              transaction_[1],
