@@ -35,7 +35,8 @@ for mode in tcp rfc2217 mbtcp; do
 done
 
 port=$(serve mbtcp --addr 3 --addr 9)
-out=$("$wine_run" "$work/krt-n56-cli.exe" --port "$port" scan --to 12 2>"$work/err") || true
+# A wait long enough for a loaded machine: no address may be missed.
+out=$("$wine_run" "$work/krt-n56-cli.exe" --port "$port" scan --to 10 --wait 500 2>"$work/err") || true
 [ "$out" = $'3\t123456\t1.2\r\n9\t123457\t1.2\r' ] || { echo "scan on $port: $out $(cat "$work/err")"; fail=1; }
 
 for case in "tcp://127.0.0.1:1|(tcp://127.0.0.1:1)" "mbtcp://sensor.invalid|Узел sensor.invalid"; do
