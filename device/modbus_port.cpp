@@ -55,6 +55,7 @@ void TModbus::Open() {
   int32_t left = Attempts;
   int saved_error = 0;
   do {
+    // A network line's connection waits, so it takes the stop event; openers take none.
     Handle = IsNetworkLine(path) ? OpenNetworkTransport(path, StopEvent.Handle()) : Opener(path);
     saved_error = platform::LastError();
     --left;
