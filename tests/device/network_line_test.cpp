@@ -295,6 +295,49 @@ TEST(NetworkLine, TheStopEventEndsEveryWait) {
   stopper.join();
 }
 
+TEST(TelnetLine, TheServersAnswersToTheLineSettingsAreChecked) {
+  // The answers to speed, data bits, parity, stop bits and flow control, in
+  // one segment, as a server that took all of them sends them.
+  const auto answers = [](uint8_t baud_high) {
+    Bytes out;
+    const std::vector<Bytes> values = {{0, 0, baud_high, 0x80}, {8}, {1}, {1}, {1}};
+    for (uint8_t code = 101; code <= 105; ++code) {
+      out.insert(out.end(), {0xFF, 0xFA, 44, code});
+      const Bytes& value = values[code - 101];
+      out.insert(out.end(), value.begin(), value.end());
+      out.insert(out.end(), {0xFF, 0xF0});
+    }
+    return out;
+  };
+  struct Case {
+    const char* what;
+    Bytes first_answer;
+    std::string failure;
+  };
+  const Case cases[] = {
+      {"takes 9600 8N1", answers(0x25), "(opened)"},
+      {"keeps another speed", answers(0x4B), platform::ErrorText(platform::ProtocolError())},
+      {"refuses the option", {0xFF, 0xFE, 44}, platform::ErrorText(platform::ProtocolError())},
+      {"never answers", {}, platform::ErrorText(platform::TimedOutError())},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool first = true;
+    ScriptedServer server([&](const Bytes&) {
+      std::vector<Step> steps;
+      if (first && !c.first_answer.empty()) steps.push_back({0, c.first_answer});
+      first = false;
+      return steps;
+    });
+    TModbus link;
+    link.SetParity(0);
+    link.SetPortName("rfc2217://127.0.0.1:" + std::to_string(server.Port()));
+    const std::string failure = FailureOf([&] { link.Open(); });
+    EXPECT_EQ(failure == kNoFailure ? "(opened)" : failure, c.failure);
+    EXPECT_EQ(link.IsOpen(), failure == kNoFailure);
+  }
+}
+
 TEST(TelnetLine, DataBytes0xFFPassBothWays) {
   sim::SensorConfig config;
   config.serial_number = -1;  // FF FF FF FF
