@@ -22,6 +22,8 @@ constexpr uint8_t kAnswer = 100;
 constexpr uint8_t kPurgeBoth = 3, kOneStopBit = 1, kNoFlowControl = 1;
 // How long the server may take to answer a setting or a purge.
 constexpr int kAnswerMs = 3000;
+// A purge's answer comes at once from a server that gives one; some give none.
+constexpr int kPurgeAnswerMs = 500;
 constexpr int kWriteMs = 1000;
 
 class TelnetTransport : public StreamTransport {
@@ -55,6 +57,7 @@ class TelnetTransport : public StreamTransport {
       if (StopRequested(Stop())) return true;
       if (answers_[code] != value) return Fail(platform::ProtocolError());
     }
+    configured_ = true;
     return true;
   }
 
@@ -68,8 +71,16 @@ class TelnetTransport : public StreamTransport {
       if (const auto end = Ends(result)) return *end;
       Decode(scrap.data(), n);
     }
+    // The remote port only once it is ours; a server that left a purge
+    // unanswered is not waited for again.
+    if (!configured_) return true;
     answers_[kPurgeData].clear();
-    return Write(Command(kPurgeData, {kPurgeBoth})) && AwaitAnswer(kPurgeData);
+    if (!Write(Command(kPurgeData, {kPurgeBoth}))) return false;
+    if (!purge_answers_) return true;
+    if (AwaitAnswer(kPurgeData, kPurgeAnswerMs)) return true;
+    if (platform::LastError() != platform::TimedOutError()) return false;
+    purge_answers_ = false;
+    return true;
   }
 
   TransportResult Send(const uint8_t* data, size_t count, platform::NativeHandle stop,
@@ -173,8 +184,8 @@ class TelnetTransport : public StreamTransport {
 
   // Reads (dropping data) until the server answered code, refused the option
   // or the time ran out.
-  bool AwaitAnswer(uint8_t code) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(kAnswerMs);
+  bool AwaitAnswer(uint8_t code, int limit_ms = kAnswerMs) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(limit_ms);
     std::array<uint8_t, 256> scrap{};
     while (answers_[code].empty()) {
       if (refused_) return Fail(platform::ProtocolError());
@@ -228,6 +239,8 @@ class TelnetTransport : public StreamTransport {
   std::array<bool, 256> we_will_{};
   std::array<bool, 256> he_will_{};
   bool negotiated_ = false;
+  bool configured_ = false;    // the server took the line settings
+  bool purge_answers_ = true;  // the server answers a purge
   bool refused_ = false;
 };
 
