@@ -1,8 +1,44 @@
 #include "app/port_advice.h"
 
 #include "device/modbus.h"
+#include "device/network_line.h"
+#include "device/network_transport.h"
 #include "log/log_escape.h"
 #include "platform/port_error.h"
+#include "platform/socket.h"
+
+namespace {
+
+// For a network line: the address as it was written and what to check.
+std::string NetworkAdvice(const std::string& path, int error) {
+  const auto line = ParseNetworkLine(path);
+  if (!line)
+    return "Сетевой порт записан неверно: " + path +
+           ". Формы: tcp://УЗЕЛ:ПОРТ, rfc2217://УЗЕЛ:ПОРТ, mbtcp://УЗЕЛ[:ПОРТ], "
+           "необязательно ?silence=МС.";
+  const std::string where = HostAndPort(path) + " (" + path + ")";
+  switch (platform::NetFailureOf(error)) {
+    case platform::NetFailure::kHostNotFound:
+      return "Узел " + line->host + " (" + path +
+             ") не найден. Проверьте имя узла или укажите его IP-адрес.";
+    case platform::NetFailure::kRefused:
+      return "На " + where +
+             " соединение не принимается. Проверьте, что сервер порта или шлюз включён и "
+             "слушает порт " +
+             std::to_string(line->port) + ", и что ни одна другая программа не занимает линию.";
+    case platform::NetFailure::kTimedOut:
+      return "Узел " + where + " не ответил за " + std::to_string(kConnectTimeoutMs / 1000) +
+             " с. Проверьте адрес, сеть и межсетевой экран.";
+    case platform::NetFailure::kUnreachable:
+      return "Сеть узла " + where +
+             " недоступна. Проверьте подключение компьютера к сети и адрес узла.";
+    case platform::NetFailure::kOther:
+      break;
+  }
+  return "Не удалось соединиться с " + where + ". Проверьте адрес и сеть.";
+}
+
+}  // namespace
 
 std::string PortAdvice(const TModbus& link) {
   if (link.GetPortLost())
@@ -13,6 +49,7 @@ std::string PortAdvice(const TModbus& link) {
   if (link.GetOpenError() == 0) return {};
   // The path comes from the settings file or a device's own name.
   const std::string path = Escaped(link.GetDevicePath());
+  if (IsNetworkLine(link.GetDevicePath())) return NetworkAdvice(path, link.GetOpenError());
   switch (platform::PortFailureOf(link.GetOpenError())) {
     case platform::PortFailure::kNotFound:
       return "Устройство " + path +

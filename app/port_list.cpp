@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/value_text.h"
+#include "device/network_line.h"
 #include "log/log_escape.h"
 
 namespace {
@@ -12,6 +13,9 @@ namespace {
 using platform::SerialDeviceState;
 
 TPortLine LineOf(const TPortMap& map, std::string name, std::string path, std::string entry) {
+  if (IsNetworkLine(path))
+    return {std::move(name), std::move(path), std::move(entry), SerialDeviceState::kMissing,
+            std::nullopt};
   const SerialDeviceState state = platform::CheckSerialDevice(path, map.roots);
   auto info = platform::DescribeSerialDevice(path, map.roots);
   return {std::move(name), std::move(path), std::move(entry), state, std::move(info)};
@@ -25,6 +29,7 @@ std::string OrDash(const std::string& text) {
 
 // What stands behind the line's path, in words.
 std::string What(const TPortLine& line) {
+  if (IsNetworkLine(line.path)) return "сетевая линия";
   switch (line.state) {
     case SerialDeviceState::kMissing:
       return "устройства нет";

@@ -1,9 +1,12 @@
 // Time of one ReadL transaction against the simulated sensor: on peers of its
-// own, or with a port name on the sensor behind that port (answering at once,
-// krt-n56-sim --answer-at-once). A read ends 20 ms after the last byte of the
-// reply, so 20 ms is the floor; what lies above it is the link's and the
-// simulator's overhead.
-// Usage: link_bench [port]
+// own (a pseudo-terminal, then each kind of network line on 127.0.0.1), then
+// on each port named (the sensor answering at once, krt-n56-sim
+// --answer-at-once; ser2net in front of it, for one). On a terminal a read
+// ends 20 ms after the last byte of the reply, so 20 ms is the floor; what
+// lies above it is the link's and the simulator's overhead. A network line
+// ends a reply at its own length: each is set against the terminal's figure.
+// Where there are no peers of its own, the first port named is that figure.
+// Usage: link_bench [port...]
 
 #include <fmt/format.h>
 
@@ -21,14 +24,24 @@ int main(int argc, char** argv) {
   try {
     if (Log) Log->SetLevel(llDebug);  // as the window runs it: every frame logged
     std::vector<double> ms;
-    if (argc > 1) {
-      ms = TimeReadL(argv[1]);
-      Report(fmt::format("simulated sensor on {}", argv[1]), ms);
-    } else {
+    std::vector<NamedTimes> others;
+    if (HasLocalPeers() || argc < 2) {
       ms = TimeLocalPeers();
+      others = TimeNetworkPeers();
+    }
+    for (int i = 1; i < argc; ++i) {
+      others.push_back({argv[i], TimeReadL(argv[i])});
+      Report(fmt::format("simulated sensor on {}", argv[i]), others.back().ms);
+    }
+    if (ms.empty()) {
+      ms = others.front().ms;
+      others.erase(others.begin());
     }
     fmt::print("link_bench: median_ms={:.3f} floor_ms={:.0f} overhead_ms={:.3f}\n", Median(ms),
                kFloorMs, Median(ms) - kFloorMs);
+    for (const NamedTimes& run : others)
+      fmt::print("link_bench: {} median_ms={:.3f} over_terminal_ms={:+.3f}\n", run.name,
+                 Median(run.ms), Median(run.ms) - Median(ms));
     return 0;
   } catch (const Exception& e) {
     fmt::print(stderr, "link_bench: {}\n", e.Message());

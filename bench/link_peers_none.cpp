@@ -4,6 +4,14 @@
 #include "bench/link_timing.h"
 #include "log/failure.h"
 
+bool HasLocalPeers() {
+  return false;
+}
+
+std::vector<NamedTimes> TimeNetworkPeers() {
+  return {};
+}
+
 std::vector<double> TimeLocalPeers() {
   RaiseLogError("give the port of a simulated sensor, e.g. link_bench COM5");
 }

@@ -46,6 +46,24 @@ std::vector<double> AgainstInstantPeer() {
 
 }  // namespace
 
+bool HasLocalPeers() {
+  return true;
+}
+
+std::vector<NamedTimes> TimeNetworkPeers() {
+  std::vector<NamedTimes> runs;
+  for (const sim::NetworkMode mode :
+       {sim::NetworkMode::kRawTcp, sim::NetworkMode::kRfc2217, sim::NetworkMode::kModbusTcp}) {
+    sim::SensorConfig config;
+    config.answer_at_once = true;
+    sim::SensorSim sensor(config);
+    sensor.StartOnNetwork(mode, 0);
+    runs.push_back({sensor.DevicePath(), TimeReadL(sensor.DevicePath())});
+    Report("simulated sensor on " + sensor.DevicePath(), runs.back().ms);
+  }
+  return runs;
+}
+
 std::vector<double> TimeLocalPeers() {
   Report("instant peer (link only)", AgainstInstantPeer());
   sim::SensorConfig config;

@@ -221,7 +221,8 @@ std::string CliUsage() {
   NAME     a port such as COM3 or a device path; default COM1. COMn is the
            line COMn of section "Ports" of krt-n56-setup.ini when there is one,
            else the n-th port of list-ports (built-in UARTs first, then USB
-           adapters by their /dev/serial/by-id names)
+           adapters by their /dev/serial/by-id names). A line on the network:
+           tcp://HOST:PORT (raw), rfc2217://HOST:PORT, mbtcp://HOST[:PORT]
   N        the sensor's bus address, 0..255; default 0, which every sensor answers
   MODE     auto, on or off:
            whether the adapter gives back what it sends before the reply (on,

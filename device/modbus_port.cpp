@@ -10,6 +10,8 @@
 
 #include "device/link_log.h"
 #include "device/modbus.h"
+#include "device/network_line.h"
+#include "device/network_transport.h"
 #include "log/failure.h"
 #include "platform/os_error.h"
 #include "platform/serial_port.h"
@@ -77,7 +79,8 @@ void TModbus::Open() {
   int32_t left = Attempts;
   int saved_error = 0;
   do {
-    Handle = Opener(path);
+    // A network line's connection waits, so it takes the stop event; openers take none.
+    Handle = IsNetworkLine(path) ? OpenNetworkTransport(path, StopEvent.Handle()) : Opener(path);
     saved_error = platform::LastError();
     --left;
     if (Handle) LinkLog("Порт открыт", llDebug);

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "device/network_line.h"
 #include "platform/device_path.h"
 
 int ComNumber(const std::string& name) {
@@ -19,7 +20,7 @@ int ComNumber(const std::string& name) {
 
 std::string TPortMap::Resolve(const std::string& port_name) const {
   if (!all.empty()) return all;
-  if (platform::IsDevicePath(port_name)) return port_name;
+  if (platform::IsDevicePath(port_name) || IsNetworkLine(port_name)) return port_name;
   const int n = ComNumber(port_name);
   if (n <= 0) return platform::DevicePathOfName(port_name);
   if (auto it = entries.find(EntryOf(port_name)); it != entries.end()) return it->second;

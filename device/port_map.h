@@ -1,5 +1,6 @@
 #pragma once
-// How a port name becomes a device path: a device path as it stands; "COMn"
+// How a port name becomes a device path: a device path or a network line
+// (network_line.h) as it stands; "COMn"
 // (any case) through the map (section "Ports" of the settings file), else the
 // n-th of the system's default ports (platform::DefaultComPorts, by its by-id
 // name when it has one), else the system's default device of COMn; any other

@@ -25,31 +25,14 @@ class SerialTransport : public ITransport {
 
   TransportResult Send(const uint8_t* data, size_t count, platform::NativeHandle stop,
                        int timeout_ms) override {
-    return Of(port_->Write(data, count, stop, timeout_ms));
+    return port_->Write(data, count, stop, timeout_ms);
   }
   TransportResult Receive(uint8_t* buffer, size_t size, size_t& count, platform::NativeHandle stop,
                           int timeout_ms, int silence_ms) override {
-    return Of(port_->Read(buffer, size, count, stop, timeout_ms, silence_ms));
+    return port_->Read(buffer, size, count, stop, timeout_ms, silence_ms);
   }
 
  private:
-  static TransportResult Of(platform::SerialPort::Result result) {
-    using R = platform::SerialPort::Result;
-    switch (result) {
-      case R::kDone:
-        return TransportResult::kDone;
-      case R::kStopped:
-        return TransportResult::kStopped;
-      case R::kTimeout:
-        return TransportResult::kTimeout;
-      case R::kFailed:
-        return TransportResult::kFailed;
-      case R::kWaitFailed:
-        break;
-    }
-    return TransportResult::kWaitFailed;
-  }
-
   std::unique_ptr<platform::SerialPort> port_;
 };
 

@@ -10,14 +10,11 @@
 #include <string>
 
 #include "platform/native_handle.h"
+#include "platform/transfer_result.h"
 
-enum class TransportResult {
-  kDone,
-  kStopped,     // the stop event was signalled (checked before anything else)
-  kTimeout,     // the time limit passed
-  kFailed,      // the transfer failed: LastError() holds the reason
-  kWaitFailed,  // the wait itself failed
-};
+// Done, stopped (the stop event is checked before anything else), time-out,
+// failed (LastError() holds the reason) or the wait itself failed.
+using TransportResult = platform::TransferResult;
 
 class ITransport {
  public:

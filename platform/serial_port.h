@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/native_handle.h"
+#include "platform/transfer_result.h"
 
 namespace platform {
 
@@ -51,13 +52,8 @@ class SerialPort {
   };
   LowLatency GetLowLatency() const;
 
-  enum class Result {
-    kDone,
-    kStopped,     // the stop event was signalled (checked before anything else)
-    kTimeout,     // the time limit passed
-    kFailed,      // the transfer failed: LastError() holds the reason (an I/O error on a hang-up)
-    kWaitFailed,  // the wait itself failed
-  };
+  // kFailed on a hang-up is an I/O error.
+  using Result = TransferResult;
 
   // Writes every byte within timeout_ms. stop may be kInvalidHandle.
   Result Write(const uint8_t* data, size_t count, NativeHandle stop, int timeout_ms);

@@ -32,7 +32,9 @@ int main(int argc, char** argv) {
   sim::SensorSim sensor(sim::SensorsOnLine(*options));
   sensor.StartLine(sim::LineOf(*options));
   try {
-    if (options->device.empty())
+    if (options->network)
+      sensor.StartOnNetwork(*options->network, options->network_port);
+    else if (options->device.empty())
       sensor.Start();
     else
       sensor.StartOnDevice(options->device);

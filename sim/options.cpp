@@ -108,7 +108,13 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       o.device = v;
     else if (name == "--link")
       o.link = v;
-    else if (name == "--fault") {
+    else if (name == "--tcp" || name == "--rfc2217" || name == "--mbtcp") {
+      ok = ParseInRange<uint16_t>(v, 0, 65535, o.network_port);
+      o.network = name == "--tcp"       ? NetworkMode::kRawTcp
+                  : name == "--rfc2217" ? NetworkMode::kRfc2217
+                                        : NetworkMode::kModbusTcp;
+      ++o.lines;
+    } else if (name == "--fault") {
       auto it = FaultNames().find(v);
       ok = it != FaultNames().end();
       if (ok) o.config.fault = it->second;
@@ -123,6 +129,15 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
   }
   if (o.line > 0 && o.addresses.size() > 1) {
     error = "--line takes at most one --addr: the address each fresh sensor comes with";
+    return std::nullopt;
+  }
+  if (!o.device.empty()) ++o.lines;
+  if (o.lines > 1) {
+    error = "serve one line: --device, --tcp, --rfc2217 or --mbtcp, once";
+    return std::nullopt;
+  }
+  if (!o.link.empty() && o.network) {
+    error = "--link names a terminal; a network line has none";
     return std::nullopt;
   }
   if (!o.addresses.empty()) o.config.address = o.addresses.front();
@@ -151,7 +166,8 @@ LinePlan LineOf(const Options& options) {
 std::string Usage() {
   return R"(Usage: krt-n56-sim [options]
 A simulated KRT-N56 sensor, a Modbus RTU slave at 9600 8N1. Prints the path of
-the terminal it serves as its first line; ends on Ctrl+C or SIGTERM.
+the terminal (or the address) it serves as its first line; ends on Ctrl+C or
+SIGTERM.
   --addr N                 bus address, 1..255 (default 1); 0 is answered too.
                            Repeat it for more sensors on the line: the k-th
                            (from 0) gets serial number --sn + k and
@@ -179,6 +195,13 @@ the terminal it serves as its first line; ends on Ctrl+C or SIGTERM.
                            user, as an adapter pulled out of its socket
   --device PATH            serve this serial device instead of a pseudo-terminal
   --link PATH              also make PATH a symbolic link to the served terminal
+  --tcp PORT               serve TCP port PORT of 127.0.0.1 (0: a free one)
+                           instead of a terminal: raw RTU bytes, one
+                           connection at a time; prints tcp://127.0.0.1:PORT
+  --rfc2217 PORT           the same over Telnet with the COM-PORT-OPTION
+                           (RFC 2217); prints rfc2217://127.0.0.1:PORT
+  --mbtcp PORT             the same as a Modbus TCP gateway (the unit id is
+                           the address); prints mbtcp://127.0.0.1:PORT
 )";
 }
 

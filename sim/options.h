@@ -14,9 +14,12 @@ struct Options {
   std::vector<uint8_t> addresses;  // one sensor per --addr; none: one at config.address
   int line = 0;                    // --line N: N fresh sensors one after another
   int plug_ms = 500;
-  std::string device;    // serve this terminal instead of a pseudo-terminal
-  std::string link;      // a symbolic link to the served terminal
-  int vanish_after = 0;  // end once this many replies went out (0: never)
+  std::string device;                  // serve this terminal instead of a pseudo-terminal
+  std::string link;                    // a symbolic link to the served terminal
+  int vanish_after = 0;                // end once this many replies went out (0: never)
+  std::optional<NetworkMode> network;  // serve a TCP port instead of a terminal
+  uint16_t network_port = 0;
+  int lines = 0;  // how many of --device, --tcp, --rfc2217, --mbtcp were given
   bool help = false;
 };
 

@@ -19,6 +19,9 @@ namespace sim {
 class SensorLine;
 struct Wire;
 
+// How a sensor is served on the network (see StartOnNetwork).
+enum class NetworkMode { kRawTcp, kRfc2217, kModbusTcp };
+
 class SensorSim {
  public:
   explicit SensorSim(SensorConfig config = {});
@@ -36,6 +39,11 @@ class SensorSim {
   void Start();
   // The same on an existing terminal device, set raw 9600 8N1 (POSIX only).
   void StartOnDevice(const std::string& path);
+  // The same on a TCP port of 127.0.0.1 (0: a free one), one connection at a
+  // time: raw RTU bytes, Telnet with the COM-PORT-OPTION (each setting taken
+  // as asked), or a Modbus TCP gateway; DevicePath() is the port name to open
+  // ("tcp://127.0.0.1:N"). POSIX only; raises Exception (logged) on failure.
+  void StartOnNetwork(NetworkMode mode, uint16_t port);
   // Ends the thread; idempotent.
   void Stop();
 

@@ -1,9 +1,12 @@
 #include "platform/os_error.h"
 
 #include <locale.h>
+#include <netdb.h>
 #include <string.h>
 
 #include <cerrno>
+
+#include "platform/socket.h"
 
 namespace platform {
 
@@ -16,6 +19,7 @@ void SetLastError(int code) {
 }
 
 std::string ErrorText(int code) {
+  if (code == HostNotFoundError()) return gai_strerror(EAI_NONAME);
   if (strerrordesc_np(code) == nullptr) return {};
   // The user's language comes from the environment, whatever the process set.
   static const locale_t user = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(0));

@@ -14,8 +14,13 @@
 #include <cerrno>
 
 #include "platform/posix/fd.h"
+#include "platform/posix/poll_wait.h"
 
 namespace platform {
+
+using posix::NowNs;
+using posix::WaitFd;
+using posix::Wake;
 
 struct SerialPort::Native {
   int fd;
@@ -24,12 +29,6 @@ struct SerialPort::Native {
 };
 
 namespace {
-
-int64_t NowNs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return int64_t{ts.tv_sec} * 1000000000 + ts.tv_nsec;
-}
 
 constexpr int64_t kNsPerMs = 1000000;
 
@@ -56,36 +55,6 @@ bool SpeedOf(int32_t baud_rate, speed_t& speed) {
     }
   }
   return false;
-}
-
-enum class Wake { kStop, kPort, kTimeout, kFailed };
-
-// Waits for the stop event and the port together, until deadline_ns. The stop
-// event is looked at first, so it wins over a port that is ready as well.
-Wake WaitPort(int fd, short events, NativeHandle stop, int64_t deadline_ns, short& revents) {
-  pollfd fds[2] = {{fd, events, 0}, {posix::Fd(stop), POLLIN, 0}};
-  const nfds_t count = stop != kInvalidHandle ? 2 : 1;
-  for (;;) {
-    const int64_t left = deadline_ns - NowNs();
-    timespec ts{};
-    if (left > 0)
-      ts = {static_cast<time_t>(left / 1000000000), static_cast<long>(left % 1000000000)};
-    const int rc = ppoll(fds, count, &ts, nullptr);
-    if (rc < 0 && errno == EINTR) continue;
-    if (rc < 0) return Wake::kFailed;
-    if (count == 2 && (fds[1].revents & POLLIN)) return Wake::kStop;
-    if (count == 2 && fds[1].revents != 0) {
-      errno = EBADF;
-      return Wake::kFailed;
-    }
-    if (rc == 0) return Wake::kTimeout;
-    if (fds[0].revents & POLLNVAL) {
-      errno = EBADF;
-      return Wake::kFailed;
-    }
-    revents = fds[0].revents;
-    return Wake::kPort;
-  }
 }
 
 // Whether a transfer that moved nothing should wait again. A hang-up that the
@@ -233,14 +202,14 @@ SerialPort::Result SerialPort::Write(const uint8_t* data, size_t count, NativeHa
   size_t done = 0;
   for (;;) {
     short revents = 0;
-    switch (WaitPort(native_->fd, POLLOUT, stop, deadline, revents)) {
+    switch (WaitFd(native_->fd, POLLOUT, stop, deadline, revents)) {
       case Wake::kStop:
         return Result::kStopped;
       case Wake::kTimeout:
         return Result::kTimeout;
       case Wake::kFailed:
         return Result::kWaitFailed;
-      case Wake::kPort:
+      case Wake::kReady:
         break;
     }
     const ssize_t n = write(native_->fd, data + done, count - done);
@@ -261,7 +230,7 @@ SerialPort::Result SerialPort::Read(uint8_t* buffer, size_t size, size_t& count,
   for (;;) {
     const bool ends_quietly = got > 0 && quiet_end <= deadline;
     short revents = 0;
-    switch (WaitPort(native_->fd, POLLIN, stop, ends_quietly ? quiet_end : deadline, revents)) {
+    switch (WaitFd(native_->fd, POLLIN, stop, ends_quietly ? quiet_end : deadline, revents)) {
       case Wake::kStop:
         return Result::kStopped;
       case Wake::kTimeout:
@@ -272,7 +241,7 @@ SerialPort::Result SerialPort::Read(uint8_t* buffer, size_t size, size_t& count,
         return Result::kTimeout;
       case Wake::kFailed:
         return Result::kWaitFailed;
-      case Wake::kPort:
+      case Wake::kReady:
         break;
     }
     const ssize_t n = read(native_->fd, buffer + got, size - got);

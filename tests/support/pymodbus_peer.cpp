@@ -15,16 +15,18 @@ constexpr const char* kPython = "/usr/bin/python3";
 
 }  // namespace
 
-PymodbusPeer::PymodbusPeer(const std::string& script) {
+PymodbusPeer::PymodbusPeer(const std::string& script, const std::vector<std::string>& args) {
   int in[2], out[2];
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in[0], 0);
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  char* argv[] = {const_cast<char*>(kPython), const_cast<char*>(script.c_str()), nullptr};
+  std::vector<char*> argv = {const_cast<char*>(kPython), const_cast<char*>(script.c_str())};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
   pid_t pid = -1;
-  if (posix_spawn(&pid, kPython, &actions, nullptr, argv, environ) != 0) pid = -1;
+  if (posix_spawn(&pid, kPython, &actions, nullptr, argv.data(), environ) != 0) pid = -1;
   pid_ = pid;
   posix_spawn_file_actions_destroy(&actions);
   close(in[0]);

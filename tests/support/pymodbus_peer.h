@@ -1,19 +1,21 @@
 #pragma once
-// pymodbus as a Modbus RTU slave on a pseudo-terminal: the peer script run by
-// the system's Python as a child; it ends when this object goes.
+// A pymodbus peer: a script run by the system's Python as a child with the
+// given arguments, which prints where it serves as its first line; it ends
+// when this object goes.
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class PymodbusPeer {
  public:
-  explicit PymodbusPeer(const std::string& script);
+  explicit PymodbusPeer(const std::string& script, const std::vector<std::string>& args = {});
   // Closes its stdin, which ends it, and waits for it.
   ~PymodbusPeer();
   PymodbusPeer(const PymodbusPeer&) = delete;
   PymodbusPeer& operator=(const PymodbusPeer&) = delete;
 
-  // The device path the script printed; empty when it did not start.
+  // The device path (or address) the script printed; empty when it did not start.
   const std::string& Path() const { return path_; }
 
  private:
