@@ -3,7 +3,9 @@
 // the RTU frame the sensor would have sent, its CRC computed here, so that the
 // link, its checks and its log stay those of a serial line.
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 #include "device/modbus.h"
 #include "device/stream_transport.h"
@@ -29,6 +31,7 @@ class ModbusTcpTransport : public StreamTransport {
   TransportResult Send(const uint8_t* data, size_t count, platform::NativeHandle stop,
                        int timeout_ms) override {
     if (count < 4) return TransportResult::kDone;  // no frame: nothing a gateway could carry
+    pending_.clear();  // what is left of an earlier reply answers nothing now
     const size_t pdu = count - 3;
     ++transaction_;
     unit_ = data[0];
@@ -47,6 +50,9 @@ class ModbusTcpTransport : public StreamTransport {
   TransportResult Receive(uint8_t* buffer, size_t size, size_t& count, platform::NativeHandle stop,
                           int timeout_ms, int) override {
     count = 0;
+    // A reply is one message here, but the link may take it in pieces (its
+    // first byte, then the rest): what it did not take waits for the next call.
+    if (!pending_.empty()) return TakePending(buffer, size, count);
     std::array<uint8_t, kMaxAdu> adu{};
     size_t got = 0;
     const TransportResult r =
@@ -58,9 +64,8 @@ class ModbusTcpTransport : public StreamTransport {
     if (!matches) {
       // Not the answer to this request: the bytes as they came, which the
       // link's check refuses as it refuses a garbled reply.
-      count = std::min(got, size);
-      std::copy(adu.begin(), adu.begin() + count, buffer);
-      return TransportResult::kDone;
+      pending_.assign(adu.begin(), adu.begin() + static_cast<std::ptrdiff_t>(got));
+      return TakePending(buffer, size, count);
     }
     const uint8_t* pdu = adu.data() + kHeader;
     const size_t pdu_length = got - kHeader;
@@ -73,12 +78,24 @@ class ModbusTcpTransport : public StreamTransport {
     const uint16_t crc = TModbus::Crc16(frame.data(), static_cast<int32_t>(pdu_length + 1));
     frame[pdu_length + 1] = static_cast<uint8_t>(crc);
     frame[pdu_length + 2] = static_cast<uint8_t>(crc >> 8);
-    count = std::min(pdu_length + 3, size);
-    std::copy(frame.begin(), frame.begin() + count, buffer);
-    return TransportResult::kDone;
+    pending_.assign(frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(pdu_length + 3));
+    return TakePending(buffer, size, count);
+  }
+
+  bool Purge() override {
+    pending_.clear();
+    return StreamTransport::Purge();
   }
 
  private:
+  TransportResult TakePending(uint8_t* buffer, size_t size, size_t& count) {
+    count = std::min(pending_.size(), size);
+    std::copy(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(count), buffer);
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(count));
+    return TransportResult::kDone;
+  }
+
+  std::vector<uint8_t> pending_;
   uint16_t transaction_ = 0;
   uint8_t unit_ = 0;
 };

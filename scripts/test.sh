@@ -12,6 +12,12 @@ jobs=$(nproc)
 
 scripts/deps.sh test
 
+# A compiler cache, where the machine has one, makes the next run of any clone
+# of this tree quick: paths are taken relative to the clone.
+if command -v ccache >/dev/null; then
+  export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache CCACHE_BASEDIR=$root
+fi
+
 export QT_QPA_PLATFORM=offscreen
 export CTEST_OUTPUT_ON_FAILURE=1
 summary=()

@@ -374,7 +374,10 @@ TEST_F(MainWindowTest, AJournalThatCannotBeWrittenIsAWarning) {
   EXPECT_EQ(view.cells[kRowNewAddr], "5");  // the sequence went on
   const auto boxes = view.Boxes();
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0], "warning: Запись о пуске не внесена в журнал " + JournalPath());
+  // The file, the reason, and that the sensor is configured all the same.
+  EXPECT_EQ(boxes[0], "warning: Журнал не записан: " + JournalPath() +
+                          ": Не является обычным файлом\nДатчик настроен, но запись о нём в "
+                          "журнал не добавлена.");
 }
 
 TEST_F(MainWindowTest, DemoModeSaysSo) {
