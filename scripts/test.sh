@@ -13,9 +13,12 @@ jobs=$(nproc)
 scripts/deps.sh test
 
 # A compiler cache, where the machine has one, makes the next run of any clone
-# of this tree quick: paths are taken relative to the clone.
+# of this tree quick: paths are taken relative to the clone, and the folder the
+# compiler ran in is left out of the key (it only names the sources' folder in
+# the debug information).
 if command -v ccache >/dev/null; then
-  export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache CCACHE_BASEDIR=$root
+  export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+  export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
 fi
 
 export QT_QPA_PLATFORM=offscreen
