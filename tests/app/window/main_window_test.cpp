@@ -19,18 +19,12 @@
 #include "log/log.h"
 #include "recording_view.h"
 #include "sim/sensor_sim.h"
+#include "tests/support/file_text.h"
 #include "tests/support/log_capture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 constexpr const char* kSensorPath = "in-process";
 
@@ -77,7 +71,7 @@ class MainWindowTest : public ::testing::Test {
   // The journal's records, without its header.
   static std::vector<std::string> JournalRecords() {
     std::vector<std::string> out;
-    std::istringstream in(ReadFile(JournalPath()));
+    std::istringstream in(FileText(JournalPath()));
     std::string line;
     std::getline(in, line);
     while (std::getline(in, line)) out.push_back(line.substr(0, line.find_last_not_of('\r') + 1));
@@ -105,7 +99,7 @@ TEST_F(MainWindowTest, SettingsReadOnceIntoTheControlsAndSavedAtTheEnd) {
   view.address = 8;
   window->FormDestroy();
   window->FormDestroy();  // once only
-  const std::string ini = ReadFile(SettingsPath());
+  const std::string ini = FileText(SettingsPath());
   EXPECT_NE(ini.find("ComPort=9\n"), std::string::npos) << ini;
   EXPECT_NE(ini.find("Addr=8\n"), std::string::npos) << ini;
   EXPECT_NE(ini.find("AutoIncrement=1\n"), std::string::npos) << ini;  // kept as it was

@@ -6,13 +6,13 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "app/journal.h"
 #include "app/settings.h"
 #include "app/window/main_window.h"
 #include "recording_view.h"
 #include "sim/sensor_sim.h"
+#include "tests/support/file_text.h"
 
 namespace {
 
@@ -43,10 +43,8 @@ TEST(NetworkWindowTest, AComNumberLeadsToEachKindOfNetworkLine) {
     }
     EXPECT_TRUE(view.Boxes().empty()) << view.Boxes().front();
     EXPECT_EQ(sensor.Address(), 8);
-    std::ifstream journal(JournalPath(), std::ios::binary);
-    std::stringstream text;
-    text << journal.rdbuf();
-    EXPECT_NE(text.str().find(",COM5,"), std::string::npos) << text.str();
+    const std::string journal = FileText(JournalPath());
+    EXPECT_NE(journal.find(",COM5,"), std::string::npos) << journal;
   }
   fs::remove_all(JournalPath());
   fs::remove(SettingsPath());
