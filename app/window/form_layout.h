@@ -7,7 +7,7 @@
 #include <array>
 #include <span>
 
-#include "app/value_text.h"
+#include "app/text/value_text.h"
 
 enum class TComponent {
   kLabel1,

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "app/value_text.h"
+#include "app/text/value_text.h"
 
 class TModbus;
 

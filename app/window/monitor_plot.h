@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/monitor_data.h"
-#include "app/value_text.h"
+#include "app/text/value_text.h"
+#include "app/window/monitor_data.h"
 
 struct TPlotRect {
   int left = 0, top = 0, width = 0, height = 0;

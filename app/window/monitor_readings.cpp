@@ -1,9 +1,9 @@
 #include "app/window/monitor_readings.h"
 
-#include "app/csv.h"
-#include "app/port_advice.h"
-#include "app/value_text.h"
-#include "app/watch.h"
+#include "app/ops/watch.h"
+#include "app/port/port_advice.h"
+#include "app/store/csv.h"
+#include "app/text/value_text.h"
 #include "device/modbus.h"
 #include "log/failure.h"
 

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/monitor_data.h"
+#include "app/window/monitor_data.h"
 #include "app/window/monitor_view.h"
 
 class TModbus;

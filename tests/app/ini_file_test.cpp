@@ -5,8 +5,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/ini_file.h"
-#include "app/settings.h"
+#include "app/port/link_settings.h"
+#include "app/store/ini_file.h"
+#include "app/store/settings.h"
 #include "ini_test_fixture.h"
 
 namespace {

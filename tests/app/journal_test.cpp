@@ -1,6 +1,6 @@
 // The commissioning journal: its records and quoting, and "Пуск" writing them.
 
-#include "app/journal.h"
+#include "app/store/journal.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/commissioning.h"
-#include "app/csv.h"
+#include "app/ops/commissioning.h"
+#include "app/store/csv.h"
 #include "device/modbus.h"
 #include "platform/exe_path.h"
 #include "sim/sensor_sim.h"

@@ -1,7 +1,7 @@
 // The port of an operation is closed on every path, and which failure the
 // user sees when closing fails as well.
 
-#include "app/port_session.h"
+#include "app/port/port_session.h"
 
 #include <unistd.h>
 
@@ -13,9 +13,9 @@
 #include <optional>
 #include <string>
 
-#include "app/port_advice.h"
-#include "app/readings.h"
-#include "app/watch.h"
+#include "app/ops/read_row.h"
+#include "app/ops/watch.h"
+#include "app/port/port_advice.h"
 
 #include "device/modbus.h"
 #include "log/failure.h"

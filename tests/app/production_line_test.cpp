@@ -1,6 +1,6 @@
 // The production line against a simulated line of fresh sensors, in process.
 
-#include "app/production_line.h"
+#include "app/ops/production_line.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The bus scan on a simulated line with two sensors, in process.
 
-#include "app/scan.h"
+#include "app/ops/scan.h"
 
 #include <gtest/gtest.h>
 

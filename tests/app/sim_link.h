@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "app/startup.h"
+#include "app/wiring/startup.h"
 #include "device/modbus.h"
 #include "sim/sensor_sim.h"
 

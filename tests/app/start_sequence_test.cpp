@@ -1,6 +1,6 @@
 // "Пуск" against the simulated sensor on a pseudo-terminal.
 
-#include "app/start_sequence.h"
+#include "app/ops/start_sequence.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/startup.h"
+#include "app/wiring/startup.h"
 #include "device/modbus.h"
 #include "sim/sensor_sim.h"
 #include "tests/support/failure_of.h"

@@ -1,6 +1,6 @@
 // The value texts both front ends show.
 
-#include "app/value_text.h"
+#include "app/text/value_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Watching displacement and temperature, in process.
 
-#include "app/watch.h"
+#include "app/ops/watch.h"
 
 #include <gtest/gtest.h>
 

@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/csv.h"
-#include "app/journal.h"
-#include "app/readings.h"
+#include "app/store/csv.h"
+#include "app/store/journal.h"
+#include "app/text/readings.h"
 #include "fault_folder.h"
 #include "platform/os_error.h"
 #include "platform/shared_file.h"

@@ -12,8 +12,8 @@
 #include <functional>
 #include <sstream>
 
-#include "app/journal.h"
-#include "app/settings.h"
+#include "app/store/journal.h"
+#include "app/store/settings.h"
 #include "device/modbus.h"
 #include "device/serial_transport.h"
 #include "log/log.h"

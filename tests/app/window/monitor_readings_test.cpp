@@ -12,7 +12,7 @@
 #include <mutex>
 #include <thread>
 
-#include "app/startup.h"
+#include "app/wiring/startup.h"
 #include "device/modbus.h"
 #include "sim/sensor_sim.h"
 

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/journal.h"
-#include "app/settings.h"
+#include "app/store/journal.h"
+#include "app/store/settings.h"
 #include "app/window/main_window.h"
 #include "recording_view.h"
 #include "sim/sensor_sim.h"

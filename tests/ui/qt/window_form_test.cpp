@@ -11,7 +11,7 @@
 #include <QSpinBox>
 #include <QWindow>
 
-#include "app/settings.h"
+#include "app/store/settings.h"
 #include "window_support.h"
 
 namespace {

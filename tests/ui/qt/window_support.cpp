@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/settings.h"
+#include "app/store/settings.h"
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

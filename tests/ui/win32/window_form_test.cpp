@@ -1,6 +1,6 @@
 // The window itself: its components, keys, tab order and settings file.
 
-#include "app/settings.h"
+#include "app/store/settings.h"
 #include "ui/win32/dpi.h"
 #include "window_support.h"
 

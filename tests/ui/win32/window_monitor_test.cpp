@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/journal.h"
+#include "app/store/journal.h"
 #include "device/modbus.h"
 #include "log/log.h"
 #include "platform/win32/utf.h"

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/settings.h"
+#include "app/store/settings.h"
 
 namespace {
 

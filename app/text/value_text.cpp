@@ -1,4 +1,4 @@
-#include "app/value_text.h"
+#include "app/text/value_text.h"
 
 #include <fmt/format.h>
 

@@ -1,6 +1,6 @@
-#include "app/commissioning.h"
+#include "app/ops/commissioning.h"
 
-#include "app/journal.h"
+#include "app/store/journal.h"
 #include "device/modbus.h"
 #include "log/failure.h"
 

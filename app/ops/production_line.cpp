@@ -1,13 +1,13 @@
-#include "app/production_line.h"
+#include "app/ops/production_line.h"
 
 #include <chrono>
 #include <map>
 #include <set>
 
-#include "app/commissioning.h"
-#include "app/journal.h"
-#include "app/link_mode.h"
-#include "app/port_session.h"
+#include "app/ops/commissioning.h"
+#include "app/port/link_mode.h"
+#include "app/port/port_session.h"
+#include "app/store/journal.h"
 #include "device/modbus.h"
 #include "log/failure.h"
 

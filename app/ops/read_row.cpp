@@ -1,4 +1,4 @@
-#include "app/readings.h"
+#include "app/ops/read_row.h"
 
 #include "device/modbus.h"
 

@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "app/readings.h"
-#include "app/start_sequence.h"
+#include "app/ops/start_sequence.h"
+#include "app/text/readings.h"
 
 class TModbus;
 

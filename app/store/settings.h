@@ -1,14 +1,12 @@
 #pragma once
 // The settings file beside the executables: the window's section "Setup" and
-// the sections both front ends read, "Ports" and "Log".
+// the section both front ends read, "Log". The sections that configure the
+// link are read by app/port/link_settings.h.
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
-#include "app/ini_file.h"
-#include "device/modbus.h"
-#include "device/port_map.h"
+#include "app/store/ini_file.h"
 
 // The running program's own file: its name with the extension ".ini", so a
 // window copied as "sensor" keeps its settings in "sensor.ini". Beside the
@@ -39,21 +37,6 @@ TWindowSettings ReadWindowSettings(const TIniFile& ini);
 // it as it was. A file that exists but cannot be read is left alone; that and
 // a failure to write are logged at llError, never raised.
 void SaveWindowSettings(const std::string& path, const TWindowSettings& settings);
-
-// Section "Ports": COMn=device path.
-TPortMap ReadPortMap(const TIniFile& ini);
-
-// Section "Line": the serial line as it really is.
-struct TLineSettings {
-  // "RestartBudgetMs": how long the production line waits for a sensor that
-  // restarts slowly; invalid or negative values read as the default.
-  uint32_t restart_budget_ms = 30000;
-  // "Echo": auto, on or off, as TEchoMode; anything else reads as auto.
-  TEchoMode echo = TEchoMode::kAuto;
-};
-// The value of "Echo" and of the option --echo; nullopt for any other word.
-std::optional<TEchoMode> EchoModeNamed(const std::string& name);
-TLineSettings ReadLineSettings(const TIniFile& ini);
 
 struct TLogLimits {
   uint64_t max_file_size = 0;  // "MaxFileSize", bytes

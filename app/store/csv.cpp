@@ -1,4 +1,4 @@
-#include "app/csv.h"
+#include "app/store/csv.h"
 
 #include <chrono>
 

@@ -1,10 +1,10 @@
-#include "app/start_sequence.h"
+#include "app/ops/start_sequence.h"
 
 #include <chrono>
 
-#include "app/link_mode.h"
-#include "app/port_session.h"
-#include "app/restart.h"
+#include "app/ops/restart.h"
+#include "app/port/link_mode.h"
+#include "app/port/port_session.h"
 #include "device/modbus.h"
 #include "log/failure.h"
 

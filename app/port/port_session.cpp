@@ -1,4 +1,4 @@
-#include "app/port_session.h"
+#include "app/port/port_session.h"
 
 #include "device/modbus.h"
 

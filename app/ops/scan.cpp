@@ -1,9 +1,9 @@
-#include "app/scan.h"
+#include "app/ops/scan.h"
 
 #include <algorithm>
 
-#include "app/link_mode.h"
-#include "app/port_session.h"
+#include "app/port/link_mode.h"
+#include "app/port/port_session.h"
 #include "device/modbus.h"
 #include "log/failure.h"
 

@@ -1,6 +1,7 @@
-#include "app/startup.h"
+#include "app/wiring/startup.h"
 
-#include "app/settings.h"
+#include "app/port/link_settings.h"
+#include "app/store/settings.h"
 #include "device/modbus.h"
 #include "log/log.h"
 

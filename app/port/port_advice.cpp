@@ -1,4 +1,4 @@
-#include "app/port_advice.h"
+#include "app/port/port_advice.h"
 
 #include "device/modbus.h"
 #include "device/network_line.h"

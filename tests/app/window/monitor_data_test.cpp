@@ -1,6 +1,6 @@
 // What the live monitor keeps and shows of its readings.
 
-#include "app/monitor_data.h"
+#include "app/window/monitor_data.h"
 
 #include <gtest/gtest.h>
 

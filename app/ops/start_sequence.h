@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "app/readings.h"
-#include "app/value_text.h"
+#include "app/ops/read_row.h"
+#include "app/text/value_text.h"
 
 class TModbus;
 

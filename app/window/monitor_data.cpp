@@ -1,10 +1,10 @@
-#include "app/monitor_data.h"
+#include "app/window/monitor_data.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "app/csv.h"
-#include "app/value_text.h"
+#include "app/store/csv.h"
+#include "app/text/value_text.h"
 
 double ValueOf(const TWatchSample& sample, TQuantity quantity) {
   return quantity == TQuantity::kL ? sample.l : sample.t;

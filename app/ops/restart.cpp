@@ -1,4 +1,4 @@
-#include "app/restart.h"
+#include "app/ops/restart.h"
 
 #include "device/modbus.h"
 #include "log/failure.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/watch.h"
+#include "app/ops/watch.h"
 
 enum class TQuantity { kL, kT };
 

@@ -1,7 +1,7 @@
-#include "app/journal.h"
+#include "app/store/journal.h"
 
-#include "app/csv.h"
-#include "app/value_text.h"
+#include "app/store/csv.h"
+#include "app/text/value_text.h"
 #include "log/log.h"
 #include "platform/exe_path.h"
 

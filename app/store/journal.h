@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/readings.h"
+#include "app/text/readings.h"
 #include "platform/clock.h"
 
 // The results besides a failure's own text.

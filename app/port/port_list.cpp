@@ -1,10 +1,10 @@
-#include "app/port_list.h"
+#include "app/port/port_list.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 
-#include "app/value_text.h"
+#include "app/text/value_text.h"
 #include "device/network_line.h"
 #include "log/log_escape.h"
 

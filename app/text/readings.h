@@ -1,13 +1,11 @@
 #pragma once
-// The values read from the sensor, and the one read behind each row.
+// The values read from a sensor, and which rows they were read for. Data
+// only: what reads them is app/ops/read_row.h.
 
 #include <cstdint>
 #include <optional>
-#include <string>
 
-#include "app/value_text.h"
-
-class TModbus;
+#include "app/text/value_text.h"
 
 struct TReadings {
   double l = 0;          // displacement, mm
@@ -23,11 +21,3 @@ struct TReadings {
 
   bool Has(TRow row) const { return (read_rows >> row) & 1u; }
 };
-
-// Reads the value of row on the link's open port, at the link's address, into
-// readings and returns its text. kRowOldAddr and kRowNewAddr both read the
-// address. Failures of the link are raised; readings then stays as it was.
-std::string ReadRow(TModbus& link, TRow row, TReadings& readings);
-
-// The text of one value alone, as a single-value operation shows it.
-std::string ReadRowText(TModbus& link, TRow row);

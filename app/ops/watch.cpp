@@ -1,10 +1,10 @@
-#include "app/watch.h"
+#include "app/ops/watch.h"
 
 #include <algorithm>
 #include <chrono>
 
-#include "app/link_mode.h"
-#include "app/port_session.h"
+#include "app/port/link_mode.h"
+#include "app/port/port_session.h"
 #include "device/modbus.h"
 #include "log/failure.h"
 
