@@ -5,7 +5,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/deps.sh test
 if [ -n "${FUZZ_SECONDS:-}" ]; then
   cmake --preset fuzz -DKRT_FUZZ_SECONDS="$FUZZ_SECONDS" >/dev/null
 fi
