@@ -5,7 +5,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-if [ -n "${FUZZ_SECONDS:-}" ]; then
-  cmake --preset fuzz -DKRT_FUZZ_SECONDS="$FUZZ_SECONDS" >/dev/null
-fi
+cmake --preset fuzz -DKRT_FUZZ_SECONDS="${FUZZ_SECONDS:-60}" >/dev/null
 cmake --workflow --preset fuzz
