@@ -8,11 +8,14 @@
 # zip and installer); the reply fuzzer for a bounded time; the Debian package.
 # Counts come from each test preset's JUnit file; it stops at the first stage
 # that fails.
+# Usage: scripts/test.sh [stage...] (the workflow presets to run, in order;
+# all of them when none is named)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
 stages=(default asan tsan windows-deps windows package-windows fuzz package)
+[ $# -gt 0 ] && stages=("$@")
 
 scripts/deps.sh test
 
@@ -58,15 +61,16 @@ for step in workflow["steps"]:
 PY
 }
 
-# "passed failed" over JUnit files; a missing file is a test step that never ran.
+# "passed failed missing" over JUnit files; a missing file is a test step
+# that never ran.
 count_junit() {
   python3 - "$@" <<'PY'
 import os, sys
 import xml.etree.ElementTree as ET
-passed = failed = 0
+passed = failed = missing = 0
 for f in sys.argv[1:]:
     if not os.path.exists(f):
-        failed += 1
+        missing += 1
         continue
     for case in ET.parse(f).getroot().iter("testcase"):
         status = case.get("status")
@@ -76,7 +80,7 @@ for f in sys.argv[1:]:
             pass
         else:
             failed += 1
-print(passed, failed)
+print(passed, failed, missing)
 PY
 }
 
@@ -117,9 +121,10 @@ for stage in "${stages[@]}"; do
     fi
     continue
   fi
-  read -r p f < <(count_junit "${junit[@]}")
-  # A failure before any test could fail (the build, a step's own error).
-  [ "$rc" -ne 0 ] && [ "$f" -eq 0 ] && f=1
+  read -r p f missing < <(count_junit "${junit[@]}")
+  # A failure no test reports (the build, a step's own error, a test step the
+  # workflow never reached) counts once.
+  if [ "$f" -eq 0 ] && { [ "$rc" -ne 0 ] || [ "$missing" -ne 0 ]; }; then f=1; fi
   passed=$((passed + p))
   failed=$((failed + f))
   summary+=("$stage: $p passed, $f failed ($time_text)")
