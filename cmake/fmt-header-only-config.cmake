@@ -1,5 +1,5 @@
 # fmt for the Windows build: Debian ships no Windows library of it, so its
-# headers are used alone (scripts/build-windows.sh copies them into the prefix).
+# headers are used alone (cmake/windows-deps/ copies them into the prefix).
 if(NOT TARGET fmt::fmt)
   get_filename_component(_fmt_prefix "${CMAKE_CURRENT_LIST_DIR}/../../.." ABSOLUTE)
   add_library(fmt::fmt INTERFACE IMPORTED)

@@ -2,7 +2,7 @@
 # for std::thread). Everything is linked statically, so an exe needs only the
 # DLLs of Windows itself. Tests run under Wine through scripts/wine-run.sh.
 #
-# KRT_WIN_PREFIX: where scripts/build-windows.sh installed libzip, GoogleTest
+# KRT_WIN_PREFIX: where cmake/windows-deps/ installed libzip, GoogleTest
 # and the fmt headers (searched before the mingw-w64 sysroot).
 
 set(CMAKE_SYSTEM_NAME Windows)

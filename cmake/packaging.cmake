@@ -1,4 +1,5 @@
-# The Debian package: scripts/package.sh builds it with `cpack -G DEB`.
+# The Debian package: the package preset packs it with CPack's DEB generator
+# and checks it with the test "package_checks" (label package).
 # The programs install themselves (bin/); this adds what a desktop and dpkg
 # expect beside them. Linux only: Windows has no use for these files.
 if(NOT UNIX OR APPLE)
@@ -85,3 +86,15 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n")
 
 include(CPack)
+
+# What the package holds and how its programs run (scripts/test-package.sh):
+# as root, since the programs run as user nobody. In the package's build alone
+# (Debian's flags): the others pack no .deb to check.
+if(NOT KRT_DEBIAN_FLAGS)
+  return()
+endif()
+execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE _arch OUTPUT_STRIP_TRAILING_WHITESPACE)
+add_test(NAME package_checks
+         COMMAND ${CMAKE_SOURCE_DIR}/scripts/test-package.sh
+                 ${CPACK_PACKAGE_DIRECTORY}/${_pkg}_${PROJECT_VERSION}_${_arch}.deb ${PROJECT_VERSION})
+set_tests_properties(package_checks PROPERTIES LABELS package TIMEOUT 600)

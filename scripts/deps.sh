@@ -2,9 +2,11 @@
 # Installs the Debian packages this project needs that are missing.
 # Usage: scripts/deps.sh [build|package|test|windows|windows-package|screenshot]
 # (package adds what the .deb is built and checked with; test adds that and what
-# the tests use; windows: the cross compiler, the Windows zlib, Wine, and what
-# building the Windows dependencies from Debian's sources needs; windows-package:
-# the Windows zip and installer; screenshot: X on no screen and its capture)
+# the tests use; windows: the cross compiler, the Windows zlib, Wine, what
+# building the Windows dependencies from Debian's sources needs (with deb-src
+# entries for apt-get source) and the Linux simulator the Windows tests talk to;
+# windows-package: the Windows zip and installer; screenshot: X on no screen and
+# its capture)
 set -euo pipefail
 
 build_pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n libzip-dev libfmt-dev libspdlog-dev
@@ -14,16 +16,39 @@ test_pkgs=(clang libclang-rt-14-dev python3 python3-pymodbus python3-serial-asyn
 package_pkgs=(dpkg-dev file lintian)
 windows_package_pkgs=(nsis zip)
 screenshot_pkgs=(xvfb x11-utils imagemagick)
-windows_pkgs=(cmake ninja-build pkg-config mingw-w64 g++-mingw-w64-x86-64-posix
+windows_pkgs=(cmake ninja-build pkg-config g++ libzip-dev mingw-w64 g++-mingw-w64-x86-64-posix
               libz-mingw-w64-dev libfmt-dev googletest dpkg-dev wine wine64 fonts-wine)
 
 case "${1:-build}" in
   package) pkgs=("${build_pkgs[@]}" "${package_pkgs[@]}") ;;
-  test) pkgs=("${build_pkgs[@]}" "${package_pkgs[@]}" "${test_pkgs[@]}") ;;
+  test) pkgs=("${build_pkgs[@]}" "${package_pkgs[@]}" "${test_pkgs[@]}" "${windows_pkgs[@]}"
+              "${windows_package_pkgs[@]}") ;;
   windows) pkgs=("${windows_pkgs[@]}") ;;
   windows-package) pkgs=("${windows_package_pkgs[@]}") ;;
   screenshot) pkgs=("${screenshot_pkgs[@]}") ;;
   *) pkgs=("${build_pkgs[@]}") ;;
+esac
+
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO=sudo
+
+# A deb-src twin of every Debian entry already configured, so that apt-get
+# source (cmake/windows-deps/) finds the sources on the same mirror.
+add_deb_src() {
+  local list=/etc/apt/sources.list.d/krt-n56-deb-src
+  local f stanzas=""
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] && [ "$f" != "$list.sources" ] || continue
+    stanzas+=$(sed -E 's/^Types:.*/Types: deb-src/' "$f")$'\n\n'
+  done
+  [ -n "$stanzas" ] && printf '%s' "$stanzas" | $SUDO tee "$list.sources" >/dev/null
+  if [ -f /etc/apt/sources.list ] && grep -q '^deb ' /etc/apt/sources.list; then
+    grep '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' | $SUDO tee "$list.list" >/dev/null
+  fi
+  $SUDO apt-get update -qq
+}
+case "${1:-build}" in
+  windows | test) apt-cache showsrc libzip 2>/dev/null | grep -q '^Package:' || add_deb_src ;;
 esac
 
 missing=()
@@ -33,7 +58,5 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "Installing: ${missing[*]}"
-SUDO=""
-[ "$(id -u)" -ne 0 ] && SUDO=sudo
 $SUDO apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}" >/dev/null

@@ -6,8 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/deps.sh
-cmake -S . -B build -G Ninja >/dev/null
-cmake --build build --target krt-n56-setup
+cmake --preset default >/dev/null
+cmake --build --preset default --target krt-n56-setup
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   echo "No display: neither DISPLAY nor WAYLAND_DISPLAY is set." >&2

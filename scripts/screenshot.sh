@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-build=${KRT_BUILD_DIR:-build}
+build=build  # the default preset's folder
 
 shot=window
 case "${1:-}" in
@@ -17,8 +17,8 @@ case "${1:-}" in
 esac
 
 scripts/deps.sh test
-cmake -S . -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target krt-n56-setup
+cmake --preset default >/dev/null
+cmake --build --preset default --target krt-n56-setup
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the hostile cases of the fault suite at scale against the built
-# programs (build/bin) and the simulated sensor on pseudo-terminals:
+# programs (build/bin by default) and the simulated sensor on pseudo-terminals:
 #   kill -9 at random points of "start"  - the port is free again, no torn line
 #   signals at random points of "start"  - SIGINT, SIGTERM, SIGHUP and a reader
 #                                          that goes away: a clean end, log whole
@@ -11,8 +11,9 @@
 # and prints one line of counts:
 #   soak: runs=… lines_expected=… lines_lost=0 torn=0 hung=0 … journal_records_expected=…
 #   journal_records_lost=0 journal_torn=0
-# Usage: scripts/soak.sh [--short] [build dir]; --short takes about a minute,
-# the long run five times that (SOAK_SCALE=n: n/2 times the short one).
+# Usage: scripts/soak.sh [--short] [build dir, or the folder of the programs];
+# --short takes about a minute (the test "soak" of the default preset), the
+# long run five times that (SOAK_SCALE=n: n/2 times the short one).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,7 +23,8 @@ if [ "${1:-}" = "--short" ]; then
   shift
 fi
 build=${1:-build}
-bin=$(cd "$build/bin" && pwd)
+[ -x "$build/krt-n56-cli" ] || build=$build/bin
+bin=$(cd "$build" && pwd)
 for p in krt-n56-cli krt-n56-sim; do
   [ -x "$bin/$p" ] || { echo "soak: $bin/$p is not built" >&2; exit 2; }
 done

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Builds the Debian package (scripts/package.sh, lintian included) and checks
-# it: what it holds, that apt can install it here, and that the programs
-# unpacked from it run as an ordinary user whose home is a fresh folder, the
-# programs' own folder being root's as /usr/bin is. Prints one line a check and
+# Checks the Debian package the package preset packed: lintian, what it holds,
+# that apt can install it here, and that the programs unpacked from it run as
+# an ordinary user whose home is a fresh folder, the programs' own folder being
+# root's as /usr/bin is. Everything runs in a folder of its own under /tmp that
+# the user can reach, wherever the clone lies. Prints one line a check and
 # "package: N checks passed, M failed"; exits 1 if any failed. Needs root.
+# Usage: scripts/test-package.sh PACKAGE.deb VERSION (the test "package_checks")
 set -euo pipefail
-cd "$(dirname "$0")/.."
+[ $# -eq 2 ] || { echo "usage: scripts/test-package.sh PACKAGE.deb VERSION" >&2; exit 2; }
+deb=$(realpath -m "$1")
+version=$2
 [ "$(id -u)" -eq 0 ] || { echo "run as root: the programs are run as user nobody" >&2; exit 1; }
 
 passed=0
@@ -27,13 +31,12 @@ finish() {
 }
 trap 'finish || exit 1' EXIT
 
-check "package builds, lintian finds no error" scripts/package.sh
-version=$(sed -nE 's/^project\(.* VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)
-deb=dist/krt-n56-setup_${version}_$(dpkg --print-architecture).deb
 check "it is $deb" test -f "$deb"
 [ -f "$deb" ] || exit 1
+check "lintian finds no error" lintian --fail-on error "$deb"
 
 tmp=$(mktemp -d)
+cd "$tmp"
 sim_pid=""
 cleanup() {
   [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null
@@ -82,7 +85,7 @@ entry_ok() {
 }
 check "desktop entry: English and Russian names, starts the window, our icon" entry_ok
 check "apt can install it with its dependencies" \
-  bash -c "apt-get install -s -y './$deb' >'$tmp/apt.out' 2>&1 || { cat '$tmp/apt.out'; false; }"
+  bash -c "apt-get install -s -y '$deb' >'$tmp/apt.out' 2>&1 || { cat '$tmp/apt.out'; false; }"
 
 # --- the unpacked programs, run as nobody with a fresh home
 chmod 755 "$tmp"

@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: a normal build (the
-# fault suite, label "faults", among its tests), a short soak, then
-# AddressSanitizer + UndefinedBehaviorSanitizer, then ThreadSanitizer on the
-# logging and threading tests, then the Windows build under Wine (its serial
-# tests on the Linux simulator behind Wine COM ports), then the reply fuzzer
-# for a bounded time, then the Debian package.
+# Installs what is missing, then runs every stage of CMakePresets.json as its
+# workflow preset: the Linux build and its tests (the fault suite, label
+# "faults", among them) with the short soak; AddressSanitizer +
+# UndefinedBehaviorSanitizer; ThreadSanitizer on the logging and threading
+# tests; the Windows build under Wine (its dependencies, its tests with the
+# serial ones on the Linux simulator behind Wine COM ports, its imports, its
+# zip and installer); the reply fuzzer for a bounded time; the Debian package.
+# Counts come from each test preset's JUnit file; it stops at the first stage
+# that fails.
+# Usage: scripts/test.sh [stage...] (the workflow presets to run, in order;
+# all of them when none is named)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-jobs=$(nproc)
+
+stages=(default asan tsan windows-deps windows package-windows fuzz package)
+[ $# -gt 0 ] && stages=("$@")
 
 scripts/deps.sh test
 
@@ -22,11 +29,14 @@ if command -v ccache >/dev/null; then
 fi
 
 export QT_QPA_PLATFORM=offscreen
-export CTEST_OUTPUT_ON_FAILURE=1
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
+# The package's checks run programs as user nobody, which takes root.
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo --preserve-env"
+
 summary=()
 passed=0
 failed=0
-
 finish() {
   echo
   echo "== summary"
@@ -35,105 +45,92 @@ finish() {
   [ "$failed" -eq 0 ]
 }
 
-run_suite() {  # name builddir ctest-args...
-  local name=$1 dir=$2
-  shift 2
-  local out rc=0 line total bad
-  out=$(mktemp)
-  ctest --test-dir "$dir" -j "$jobs" --timeout 600 "$@" 2>&1 | tee "$out" || rc=$?
-  line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$out" | tail -n1 || true)
-  rm -f "$out"
-  if [ -z "$line" ]; then
-    summary+=("$name: ctest ran no test")
-    failed=$((failed + 1))
-    finish
-    exit 1
-  fi
-  total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
-  bad=$(sed -E 's/.*tests passed, ([0-9]+) tests? failed.*/\1/' <<<"$line")
-  passed=$((passed + total - bad))
-  failed=$((failed + bad))
-  summary+=("$name: $line")
-  if [ "$rc" -ne 0 ] || [ "$bad" -ne 0 ]; then
-    [ "$bad" -eq 0 ] && failed=$((failed + 1))
-    finish
-    exit 1
-  fi
+# The JUnit files a workflow's test steps write: "file" a line, absolute.
+junit_files() {
+  python3 - "$1" <<'PY'
+import json, sys
+presets = json.load(open("CMakePresets.json"))
+configure = {p["name"]: p for p in presets["configurePresets"]}
+tests = {p["name"]: p for p in presets.get("testPresets", [])}
+workflow = next(w for w in presets["workflowPresets"] if w["name"] == sys.argv[1])
+for step in workflow["steps"]:
+    if step["type"] == "test":
+        t = tests[step["name"]]
+        build = configure[t["configurePreset"]]["binaryDir"].replace("${sourceDir}", ".")
+        print(f'{build}/{t["output"]["outputJUnitFile"]}')
+PY
 }
 
-echo "== build (build/)"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$jobs"
-run_suite "tests" build
+# "passed failed missing" over JUnit files; a missing file is a test step
+# that never ran.
+count_junit() {
+  python3 - "$@" <<'PY'
+import os, sys
+import xml.etree.ElementTree as ET
+passed = failed = missing = 0
+for f in sys.argv[1:]:
+    if not os.path.exists(f):
+        missing += 1
+        continue
+    for case in ET.parse(f).getroot().iter("testcase"):
+        status = case.get("status")
+        if status == "run":
+            passed += 1
+        elif status == "disabled" or case.find("skipped") is not None:
+            pass
+        else:
+            failed += 1
+print(passed, failed, missing)
+PY
+}
 
-echo "== short soak: the fault suite's hostile cases at scale"
-soak_out=$(mktemp)
-if scripts/soak.sh --short build | tee "$soak_out"; then
-  summary+=("$(tail -n1 "$soak_out")")
-  passed=$((passed + 1))
-else
-  summary+=("soak: FAILED: $(tail -n1 "$soak_out")")
-  failed=$((failed + 1))
-  rm -f "$soak_out"
-  finish
-  exit 1
-fi
-rm -f "$soak_out"
-
-echo "== AddressSanitizer + UndefinedBehaviorSanitizer (build-asan/)"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DKRT_SANITIZE=address;undefined" >/dev/null
-cmake --build build-asan -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_suite "asan+ubsan" build-asan
-
-echo "== ThreadSanitizer, logging and threading (build-tsan/)"
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKRT_SANITIZE=thread -DKRT_BUILD_UI=OFF >/dev/null
-cmake --build build-tsan -j "$jobs"
-TSAN_OPTIONS=halt_on_error=1 run_suite "tsan" build-tsan -L threads
-
-echo "== Windows build under Wine (build-win/)"
-# The window tests run on Wine's null display driver, the same on every machine.
-unset DISPLAY WAYLAND_DISPLAY
-scripts/build-windows.sh
-wine_prefix=$root/build-win/wine
-stop_wine() { WINEPREFIX=$wine_prefix wineserver -k >/dev/null 2>&1 || true; }
+stop_wine() { WINEPREFIX=$root/build-win/wine wineserver -k >/dev/null 2>&1 || true; }
 trap stop_wine EXIT
-# The Wine server and its services start here (wineserver -p, then a first
-# program), with every standard stream closed: started by a test, they would
-# hold ctest's pipes open for minutes.
-WINEPREFIX=$wine_prefix scripts/wine-run.sh cmd /c exit </dev/null >/dev/null 2>&1
-run_suite "windows (wine)" build-win
-stop_wine
 
-echo "== reply fuzzer"
-if scripts/fuzz.sh; then
-  summary+=("fuzz: no crash")
-  passed=$((passed + 1))
-else
-  summary+=("fuzz: FAILED")
-  failed=$((failed + 1))
-  finish
-  exit 1
-fi
-
-echo "== Debian package (build-pkg/, dist/)"
-out=$(mktemp)
-rc=0
-# It runs the programs as user nobody, which takes root.
-sudo=""
-[ "$(id -u)" -ne 0 ] && sudo=sudo
-$sudo scripts/test-package.sh 2>&1 | tee "$out" || rc=$?
-line=$(grep -E '^package: [0-9]+ checks passed, [0-9]+ failed$' "$out" | tail -n1 || true)
-rm -f "$out"
-if [ -z "$line" ]; then
-  summary+=("package: no result")
-  failed=$((failed + 1))
-else
-  summary+=("$line")
-  bad=$(sed -E 's/.* ([0-9]+) failed$/\1/' <<<"$line")
-  passed=$((passed + $(sed -E 's/package: ([0-9]+) .*/\1/' <<<"$line")))
-  failed=$((failed + bad))
-  # Stopped by an error of its own before a check could fail.
-  if [ "$rc" -ne 0 ] && [ "$bad" -eq 0 ]; then failed=$((failed + 1)); fi
-fi
+for stage in "${stages[@]}"; do
+  echo "== $stage"
+  mapfile -t junit < <(junit_files "$stage")
+  rm -f "${junit[@]}"
+  run=()
+  case "$stage" in
+    windows)
+      # The window tests run on Wine's null display driver, the same on every
+      # machine. The Wine server and its services start here, with every
+      # standard stream closed: started by a test, they would hold ctest's
+      # pipes open for minutes.
+      unset DISPLAY WAYLAND_DISPLAY
+      mkdir -p build-win/wine
+      WINEPREFIX=$root/build-win/wine scripts/wine-run.sh cmd /c exit </dev/null >/dev/null 2>&1
+      ;;
+    package) [ -n "$sudo" ] && run=($sudo) ;;
+  esac
+  start=$SECONDS
+  rc=0
+  "${run[@]}" cmake --workflow --preset "$stage" || rc=$?
+  [ "$stage" = windows ] && stop_wine
+  took=$((SECONDS - start))
+  time_text="$((took / 60))m $((took % 60))s"
+  if [ ${#junit[@]} -eq 0 ]; then
+    # A stage without tests: its build is its check.
+    if [ "$rc" -eq 0 ]; then
+      summary+=("$stage: built ($time_text)")
+    else
+      summary+=("$stage: FAILED, exit $rc ($time_text)")
+      failed=$((failed + 1))
+      finish || exit 1
+    fi
+    continue
+  fi
+  read -r p f missing < <(count_junit "${junit[@]}")
+  # A failure no test reports (the build, a step's own error, a test step the
+  # workflow never reached) counts once.
+  if [ "$f" -eq 0 ] && { [ "$rc" -ne 0 ] || [ "$missing" -ne 0 ]; }; then f=1; fi
+  passed=$((passed + p))
+  failed=$((failed + f))
+  summary+=("$stage: $p passed, $f failed ($time_text)")
+  if [ "$f" -ne 0 ]; then
+    finish || exit 1
+  fi
+done
 
 finish

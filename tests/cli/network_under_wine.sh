@@ -8,9 +8,9 @@ set -euo pipefail
 sim=$1 prefix=$2 cli=$3 wine_run=$4
 export WINEPREFIX=$prefix
 work=$(mktemp -d "$prefix/krt-network.XXXXXX")
-pids=()
 cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  local f
+  for f in "$work"/pid.*; do [ -f "$f" ] && kill "$(cat "$f")" 2>/dev/null; done
   wait 2>/dev/null || true
   rm -rf "$work"
 }
@@ -18,11 +18,12 @@ trap cleanup EXIT
 cp "$cli" "$work/krt-n56-cli.exe"
 fail=0
 
-# The simulator on a free port of 127.0.0.1; its port name.
+# The simulator on a free port of 127.0.0.1; its port name. Called as $(serve
+# …), a subshell: its pid goes to a file for the cleanup to find.
 serve() {
   local out=$work/sim.$1
   setsid "$sim" "${@:2}" --"$1" 0 </dev/null >"$out" 2>/dev/null &
-  pids+=($!)
+  echo $! >"$work/pid.$1.$!"
   for _ in $(seq 100); do [ -s "$out" ] && break; sleep 0.05; done
   head -1 "$out"
 }
