@@ -14,6 +14,7 @@ sensor at the command's --addr, else 1), a device path through what the page's
 own krt-n56-sim printed. Output is compared line by line, whole; "..." stands
 for any lines, a time stamp for any time, "^C" for Ctrl+C at that point.
 Exit status 0 is expected unless the page prints it ("; echo $?").
+krt-n56-cli.exe is the same program: the Windows examples run on this build.
 """
 
 import argparse
