@@ -8,6 +8,7 @@
 #include "sim/sensor_sim.h"
 #include "tests/support/failure_of.h"
 #include "tests/support/frames.h"
+#include "tests/support/sensor_values.h"
 #include "tests/support/wait_for.h"
 
 namespace {
@@ -58,20 +59,7 @@ TEST_F(SensorSimTest, CommandsReadTheRegisterMapAtItsAddressAndAtZero) {
   for (uint8_t address : {5, 0}) {
     SCOPED_TRACE(address);
     link.SetAddress(address);
-    double l = 0, t = 0;
-    uint16_t version = 0;
-    int32_t sn = 0;
-    uint8_t addr = 0;
-    link.ReadL(l);
-    link.ReadT(t);
-    link.ReadVer(version);
-    link.ReadSN(sn);
-    link.ReadAddr(addr);
-    EXPECT_EQ(l, 12.5);
-    EXPECT_EQ(t, -3.25);
-    EXPECT_EQ(version, 0x0A05);
-    EXPECT_EQ(sn, -2);
-    EXPECT_EQ(addr, 5);
+    EXPECT_EQ(ReadValues(link), (SensorValues{12.5, -3.25, 0x0A05, -2, 5}));
   }
   link.SetAddress(6);
   EXPECT_EQ(FailureOf([&] {
