@@ -32,4 +32,4 @@ bool LogFolderMissing() {
   return log_folder_missing;
 }
 
-__attribute__((init_priority(101))) LogLifetime log_lifetime;
+KRT_CONSTRUCTED_FIRST LogLifetime log_lifetime;

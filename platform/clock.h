@@ -21,5 +21,7 @@ struct LocalTime {
   int hour = 0, minute = 0, second = 0, millisecond = 0;
 };
 LocalTime LocalNow();
+// The local time of t, to the second (millisecond 0).
+LocalTime LocalTimeAt(Seconds t);
 
 }  // namespace platform

@@ -23,7 +23,7 @@ class CloseRequest {
   bool Valid() const { return installed_; }
   // Manual-reset, signalled once a request has come; wait on it or test it.
   Event& Requested() { return requested_; }
-  bool Pending() const;
+  bool Pending() const { return WaitHandle(requested_.Handle(), 0) == 0; }
 
  private:
   Event requested_{Event::Mode::kManualReset};

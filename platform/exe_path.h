@@ -14,5 +14,7 @@ std::string ExecutableDir();
 std::string ChangeExtension(const std::string& path, const std::string& ext);
 // The file part of path.
 std::string FileNameOf(const std::string& path);
+// The characters that end a folder's name in a path: "/", or on Windows either slash.
+const char* PathSeparators();
 
 }  // namespace platform

@@ -18,20 +18,6 @@ namespace platform {
 
 using posix::Fd;
 
-FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
-  if (this != &other) {
-    Close();
-    handle_ = other.Release();
-  }
-  return *this;
-}
-
-NativeHandle FileHandle::Release() {
-  const NativeHandle handle = handle_;
-  handle_ = kInvalidHandle;
-  return handle;
-}
-
 void FileHandle::Close() {
   if (Valid()) {
     const int saved = errno;
@@ -181,13 +167,6 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
     if (n == 0) return true;
     out.append(buf, static_cast<size_t>(n));
   }
-}
-
-bool AppendToFile(const std::string& path, std::string_view text) {
-  FileHandle f = OpenForAppend(path);
-  if (!f.Valid()) return false;
-  const std::string_view piece[] = {text};
-  return WriteAll(f.Get(), piece);
 }
 
 }  // namespace platform

@@ -7,15 +7,9 @@ namespace platform {
 LocalTime LocalNow() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  tm local{};
-  localtime_r(&now.tv_sec, &local);
-  return {local.tm_year + 1900,
-          local.tm_mon + 1,
-          local.tm_mday,
-          local.tm_hour,
-          local.tm_min,
-          local.tm_sec,
-          static_cast<int>(now.tv_nsec / 1000000)};
+  LocalTime local = LocalTimeAt(now.tv_sec);
+  local.millisecond = static_cast<int>(now.tv_nsec / 1000000);
+  return local;
 }
 
 }  // namespace platform

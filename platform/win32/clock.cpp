@@ -1,7 +1,5 @@
 #include "platform/clock.h"
 
-#include <cstdio>
-
 #include "platform/win32/win.h"
 
 namespace platform {
@@ -21,22 +19,13 @@ Seconds Now() {
   return ticks / kTicksPerSecond - kEpochOffsetSeconds;
 }
 
-void FormatLocalTime(Seconds t, char out[19]) {
+LocalTime LocalTimeAt(Seconds t) {
   const uint64_t ticks = static_cast<uint64_t>(t + kEpochOffsetSeconds) * kTicksPerSecond;
   const FILETIME ft{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
   SYSTEMTIME utc{}, local{};
   if (!FileTimeToSystemTime(&ft, &utc) || !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local))
     local = utc;
-  char buf[80];
-  std::snprintf(buf, sizeof buf, "%02u.%02u.%04u %02u:%02u:%02u", local.wDay, local.wMonth,
-                local.wYear, local.wHour, local.wMinute, local.wSecond);
-  for (int i = 0; i < 19; ++i) out[i] = buf[i];
-}
-
-std::string FormatLocalTime(Seconds t) {
-  char out[19];
-  FormatLocalTime(t, out);
-  return std::string(out, 19);
+  return {local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond, 0};
 }
 
 }  // namespace platform

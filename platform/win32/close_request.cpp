@@ -52,8 +52,4 @@ CloseRequest::~CloseRequest() {
   g_on_close.store(nullptr);
 }
 
-bool CloseRequest::Pending() const {
-  return WaitHandle(requested_.Handle(), 0) == 0;
-}
-
 }  // namespace platform

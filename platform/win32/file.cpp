@@ -11,20 +11,6 @@ namespace platform {
 using win32::AsHandle;
 using win32::Wide;
 
-FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
-  if (this != &other) {
-    Close();
-    handle_ = other.Release();
-  }
-  return *this;
-}
-
-NativeHandle FileHandle::Release() {
-  const NativeHandle handle = handle_;
-  handle_ = kInvalidHandle;
-  return handle;
-}
-
 void FileHandle::Close() {
   if (Valid()) {
     const DWORD saved = GetLastError();
@@ -178,13 +164,6 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
     if (n == 0) return true;
     out.append(buf, n);
   }
-}
-
-bool AppendToFile(const std::string& path, std::string_view text) {
-  FileHandle f = OpenForAppend(path);
-  if (!f.Valid()) return false;
-  const std::string_view piece[] = {text};
-  return WriteAll(f.Get(), piece);
 }
 
 }  // namespace platform

@@ -18,18 +18,13 @@
 #include "sim/sensor_sim.h"
 #include "sim_link.h"
 #include "tests/support/failure_of.h"
+#include "tests/support/file_text.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 const char kHeader[] =
     "\xEF\xBB\xBF"
@@ -50,15 +45,12 @@ TEST(CsvTest, QuotesOnlyWhatNeedsIt) {
   for (const auto& c : cases) EXPECT_EQ(CsvRecord(c.fields), c.record);
 }
 
-class JournalTest : public ::testing::Test {
+class JournalTest : public TestFolder {
  protected:
   void SetUp() override {
-    // ctest runs the cases side by side: a journal of each case's own.
-    path = platform::ExecutableDir() + "journal_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".csv";
-    fs::remove(path);
+    TestFolder::SetUp();
+    path = (dir_ / "krt-n56-journal.csv").string();
   }
-  void TearDown() override { fs::remove(path); }
 
   static TJournalEntry Entry(const std::string& result) {
     TJournalEntry e;
@@ -82,7 +74,7 @@ TEST_F(JournalTest, RecordsWhatWasReadAndItsResult) {
   ASSERT_EQ(WriteJournal(path, ok), "");
   ASSERT_EQ(WriteJournal(path, partly), "");
   ASSERT_EQ(WriteJournal(path, Entry(kJournalNoAnswer)), "");
-  EXPECT_EQ(ReadFile(path),
+  EXPECT_EQ(FileText(path),
             std::string(kHeader) +
                 "2026-12-17 09:05:03,COM3,-2,10.5,12.500,21.0,7,5,5,ok\r\n"
                 "2026-12-17 09:05:03,COM3,,,3.000,20.5,,5,,\"Ошибка, \"\"данных\"\"\"\r\n"
@@ -121,7 +113,7 @@ class CommissioningTest : public JournalTest {
   // The fields of the journal's records after its header.
   std::vector<std::vector<std::string>> Records() const {
     std::vector<std::vector<std::string>> out;
-    std::istringstream in(ReadFile(path));
+    std::istringstream in(FileText(path));
     std::string line;
     std::getline(in, line);
     while (std::getline(in, line)) {

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "device/modbus.h"
-#include "platform/exe_path.h"
 #include "sim/sensor_sim.h"
 #include "sim_link.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 
@@ -30,13 +30,11 @@ size_t LineCount(const std::string& path) {
   return n;
 }
 
-class ProductionLineTest : public ::testing::Test {
+class ProductionLineTest : public TestFolder {
  protected:
   void SetUp() override {
-    // ctest runs the cases side by side: a journal of each case's own.
-    journal = platform::ExecutableDir() + "production_line_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".csv";
-    fs::remove(journal);
+    TestFolder::SetUp();
+    journal = (dir_ / "krt-n56-journal.csv").string();
     sensor.StartInProcess();
     link = SimLink(sensor);
     line.count = 3;
@@ -44,8 +42,6 @@ class ProductionLineTest : public ::testing::Test {
     line.first.restart_ms = 50;
     line.plug_ms = 100;
   }
-  void TearDown() override { fs::remove(journal); }
-
   TLineSummary Run(uint8_t from, uint8_t to, TLineHooks hooks = {}) {
     auto done = hooks.done;
     hooks.done = [&, done](const TLineTurn& t) {

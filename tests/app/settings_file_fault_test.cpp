@@ -6,8 +6,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "app/store/ini_file.h"
 #include "app/store/settings.h"
@@ -19,7 +17,7 @@ TEST_F(IniFileTest, SavingKeepsPermissionsOwnerAndLink) {
   namespace fs = std::filesystem;
   const fs::path real = dir_ / "real" / "settings.ini";
   fs::create_directories(real.parent_path());
-  std::ofstream(real, std::ios::binary) << "[Setup]\nComPort=2\n";
+  WriteText(real, "[Setup]\nComPort=2\n");
   fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
   // The name the program uses is a relative link into another folder.
   fs::create_symlink("real/settings.ini", path_);
@@ -36,8 +34,7 @@ TEST_F(IniFileTest, SavingKeepsPermissionsOwnerAndLink) {
   ASSERT_TRUE(ini.Save());
 
   EXPECT_TRUE(fs::is_symlink(path_));
-  std::ifstream in(real, std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "[Setup]\nComPort=7\n");
+  EXPECT_EQ(FileText(real), "[Setup]\nComPort=7\n");
   struct stat after {};
   ASSERT_EQ(stat(real.c_str(), &after), 0);
   EXPECT_EQ(after.st_mode & 07777, 0600u);

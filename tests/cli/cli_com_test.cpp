@@ -5,45 +5,34 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "platform/exe_path.h"
 #include "platform/file.h"
 #include "platform/os_error.h"
+#include "tests/support/file_text.h"
+#include "tests/support/test_folder.h"
 #include "tests/support/win32_child.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // Each test gets its own copy of the program, so the log, "fatal.log" and the
 // settings file beside it are its own.
-class CliComTest : public ::testing::Test {
+class CliComTest : public TestFolder {
  protected:
   void SetUp() override {
-    dir_ = platform::ExecutableDir() +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "\\";
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    TestFolder::SetUp();
     // The program lives two folders up, in bin/.
-    fs::copy_file(platform::ExecutableDir() + "..\\..\\krt-n56-cli.exe", dir_ + "krt-n56-cli.exe");
+    fs::copy_file(platform::ExecutableDir() + "..\\..\\krt-n56-cli.exe", dir_ / "krt-n56-cli.exe");
   }
 
   WinChildResult Run(std::vector<std::string> args) {
-    args.insert(args.begin(), dir_ + "krt-n56-cli.exe");
+    args.insert(args.begin(), (dir_ / "krt-n56-cli.exe").string());
     return RunWinChild(args);
   }
-  std::string LogText() const { return ReadFile(dir_ + "krt-n56-cli.log"); }
-
-  std::string dir_;
+  std::string LogText() const { return FileText(dir_ / "krt-n56-cli.log"); }
 };
 
 TEST_F(CliComTest, CommandsPrintWhatTheWindowShows) {
@@ -120,8 +109,8 @@ TEST_F(CliComTest, TheLogBesideTheProgramHasEveryStep) {
 
 TEST_F(CliComTest, ALogThatCannotBeOpenedLeavesALineInFatalLog) {
   // A folder where the log file should be.
-  fs::create_directory(dir_ + "krt-n56-cli.log");
-  const std::string log_path = dir_ + "krt-n56-cli.log";
+  fs::create_directory(dir_ / "krt-n56-cli.log");
+  const std::string log_path = (dir_ / "krt-n56-cli.log").string();
   // Anything but a regular file is refused before it is opened for writing.
   const std::string text = "Не является обычным файлом";
   for (int run = 0; run < 2; ++run) {
@@ -129,7 +118,7 @@ TEST_F(CliComTest, ALogThatCannotBeOpenedLeavesALineInFatalLog) {
     EXPECT_EQ(r.out, "12.500\r\n");  // the program works on without its log
     EXPECT_EQ(r.exit_code, 0);
   }
-  const std::string fatal = ReadFile(dir_ + "fatal.log");
+  const std::string fatal = FileText(dir_ / "fatal.log");
   const std::string tail = ": " + text + " (файл: " + log_path + ")\r\n";
   ASSERT_EQ(fatal.size(), 2 * (19 + tail.size())) << fatal;
   EXPECT_EQ(fatal.substr(19, tail.size()), tail);

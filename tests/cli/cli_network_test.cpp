@@ -4,14 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <regex>
 
-#include "platform/exe_path.h"
 #include "sim/sensor_sim.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_text.h"
 #include "tests/support/pymodbus_peer.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 
@@ -20,16 +19,10 @@ namespace fs = std::filesystem;
 // Each run gets its own copy of the program, so the log and journal beside it are its own.
 class CliCopy {
  public:
-  explicit CliCopy(const std::string& name) {
-    dir_ = fs::path(platform::ExecutableDir()) /
-           (::testing::UnitTest::GetInstance()->current_test_info()->name() + ("-" + name));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+  explicit CliCopy(const std::string& name) : dir_(FreshTestFolder("-" + name)) {
     fs::copy_file(KRT_CLI_PATH, dir_ / "krt-n56-cli");
   }
-  void WriteSettings(const std::string& text) const {
-    std::ofstream(dir_ / "krt-n56-setup.ini", std::ios::binary) << text;
-  }
+  void WriteSettings(const std::string& text) const { WriteText(dir_ / "krt-n56-setup.ini", text); }
   ChildResult Run(std::vector<std::string> args) const {
     args.insert(args.begin(), (dir_ / "krt-n56-cli").string());
     return RunChild(args);

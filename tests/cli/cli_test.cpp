@@ -4,31 +4,22 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <thread>
 
-#include "platform/exe_path.h"
 #include "platform/os_error.h"
 #include "platform/serial_port.h"
 #include "sim/sensor_sim.h"
 #include "tests/support/child_process.h"
+#include "tests/support/cli_folder.h"
 #include "tests/support/fake_serial_tree.h"
+#include "tests/support/file_text.h"
+#include "tests/support/wait_for.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 sim::SensorConfig Config() {
   sim::SensorConfig c;
@@ -45,30 +36,18 @@ const char kUsage[] = "Usage: krt-n56-cli";
 
 // Each test gets its own copy of the program, so the log and settings file
 // beside it are its own.
-class CliTest : public ::testing::Test {
+class CliTest : public CliFolder {
  protected:
   void SetUp() override {
-    dir_ = fs::path(platform::ExecutableDir()) /
-           ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    cli_ = dir_ / "krt-n56-cli";
-    fs::copy_file(KRT_CLI_PATH, cli_);
+    CliFolder::SetUp();
     sensor.Start();
   }
 
-  ChildResult Run(std::vector<std::string> args) {
-    args.insert(args.begin(), cli_.string());
-    return RunChild(args);
-  }
+  ChildResult Run(std::vector<std::string> args) { return RunChild(Cli(std::move(args))); }
   ChildResult RunOnSensor(std::vector<std::string> args) {
     args.insert(args.begin(), {"--port", sensor.DevicePath()});
     return Run(args);
   }
-  std::string LogText() const { return ReadFile(dir_ / "krt-n56-cli.log"); }
-
-  fs::path dir_;
-  fs::path cli_;
   sim::SensorSim sensor{Config()};
 };
 
@@ -132,7 +111,7 @@ TEST_F(CliTest, EveryCommandThroughAnEchoingAdapter) {
   }
   EXPECT_EQ(sensor.Address(), 7);
   // Once per opening, and never for "off".
-  const std::string log = LogText();
+  const std::string log = CliLog();
   size_t told = 0;
   for (size_t at = 0; (at = log.find("эхо", at)) != std::string::npos; ++at) ++told;
   EXPECT_EQ(told, 7u);
@@ -243,7 +222,7 @@ TEST_F(CliTest, AValueLostOnStdoutExitsOne) {
     EXPECT_EQ(r.exit_code, 1) << r.err;
     EXPECT_TRUE(r.err.starts_with("Вывод не записан: ")) << r.err;
     // Nothing meant for stdout went into the log instead.
-    EXPECT_EQ(LogText().find("12.500\n"), std::string::npos);
+    EXPECT_EQ(CliLog().find("12.500\n"), std::string::npos);
   }
 }
 
@@ -275,8 +254,8 @@ TEST_F(CliTest, ListPortsShowsTheDeviceBehindEachName) {
   const std::string dev = tree.Dev() + "/";
   const fs::path link = dir_ / "sensor-link";  // the simulated sensor's pty, by a link
   fs::create_symlink(sensor.DevicePath(), link);
-  std::ofstream(dir_ / "krt-n56-setup.ini")
-      << "[Ports]\nCOM7=" << link.string() << "\nCOM1=" << dev << "ttyS1\n";
+  WriteText(dir_ / "krt-n56-setup.ini",
+            "[Ports]\nCOM7=" + link.string() + "\nCOM1=" + dev + "ttyS1\n");
   const SerialRootsForChild roots(tree);
 
   ChildResult r = Run({"list-ports"});
@@ -304,7 +283,7 @@ TEST_F(CliTest, PortFailuresSayWhatToDo) {
   FakeTree tree("-fail");
   tree.AddUart("ttyS1", "0");
   const std::string no_uart = tree.Dev() + "/ttyS1";
-  std::ofstream(dir_ / "krt-n56-setup.ini") << "[Ports]\nCOM4=" << no_uart << "\n";
+  WriteText(dir_ / "krt-n56-setup.ini", "[Ports]\nCOM4=" + no_uart + "\n");
   const SerialRootsForChild roots(tree);
   // Another program holds the sensor's port.
   const auto holder = platform::SerialPort::Open(sensor.DevicePath());
@@ -331,7 +310,7 @@ TEST_F(CliTest, PortFailuresSayWhatToDo) {
     EXPECT_EQ(r.exit_code, 1);
     // The system's text first, as the log has it.
     EXPECT_EQ(r.err, platform::ErrorText(c.error) + "\n" + c.advice + "\n");
-    EXPECT_NE(LogText().find("[E] " + platform::ErrorText(c.error) + "\r\n"), std::string::npos);
+    EXPECT_NE(CliLog().find("[E] " + platform::ErrorText(c.error) + "\r\n"), std::string::npos);
   }
   // Refused before anything was sent.
   EXPECT_EQ(sensor.GetCounters().frames, 0u);
@@ -360,7 +339,7 @@ TEST_F(CliTest, AProgramInAFolderItsUserCannotWriteUsesTheUsersFolders) {
   fs::copy_file(cli_, program);
   fs::create_directories(home / "config/krt-n56");
   fs::permissions(home, fs::perms::all);  // nobody's own home
-  std::ofstream(home / "config/krt-n56/krt-n56-setup.ini") << "[Ports]\nCOM7=/dev/krt-users\n";
+  WriteText(home / "config/krt-n56/krt-n56-setup.ini", "[Ports]\nCOM7=/dev/krt-users\n");
   struct Case {
     const char* what;
     std::string home;    // HOME; XDG_CONFIG_HOME is its config/
@@ -379,7 +358,7 @@ TEST_F(CliTest, AProgramInAFolderItsUserCannotWriteUsesTheUsersFolders) {
     SCOPED_TRACE(c.what);
     fs::remove_all(home / ".local");
     fs::remove(bin / "krt-n56-setup.ini");
-    if (c.ini_beside) std::ofstream(bin / "krt-n56-setup.ini") << "[Ports]\nCOM7=/dev/krt-beside\n";
+    if (c.ini_beside) WriteText(bin / "krt-n56-setup.ini", "[Ports]\nCOM7=/dev/krt-beside\n");
     auto args = as_nobody;
     args.insert(args.end(),
                 {"/usr/bin/env", "-i", "HOME=" + c.home, "XDG_CONFIG_HOME=" + c.home + "/config",
@@ -396,7 +375,7 @@ TEST_F(CliTest, AProgramInAFolderItsUserCannotWriteUsesTheUsersFolders) {
       EXPECT_EQ(r.err.find(warning), r.err.rfind(warning));  // once
     } else {
       EXPECT_EQ(r.err.find(warning), std::string::npos) << r.err;
-      EXPECT_NE(ReadFile(c.log).find("[E] " + platform::ErrorText(ENOENT)), std::string::npos);
+      EXPECT_NE(FileText(c.log).find("[E] " + platform::ErrorText(ENOENT)), std::string::npos);
     }
   }
   // Settings are only read: no settings folder is made for them.
@@ -415,16 +394,15 @@ TEST_F(CliTest, PortNamesComeFromTheWindowsSettingsWhichStayUntouched) {
   const std::string settings = "[Setup]\r\nComPort=7\r\n[Ports]\r\nCOM7=" + sensor.DevicePath() +
                                "\r\n[Log]\r\nMaxFileSize=x\r\n";
   const fs::path ini = dir_ / "krt-n56-setup.ini";
-  std::ofstream(ini, std::ios::binary) << settings;
+  WriteText(ini, settings);
   const ChildResult r = Run({"--port", "COM7", "--addr", "5", "read-sn"});
   EXPECT_EQ(r.out, "-2\n");
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(ReadFile(ini), settings);
+  EXPECT_EQ(FileText(ini), settings);
 }
 
 TEST_F(CliTest, LogLimitsComeFromTheWindowsSettings) {
-  std::ofstream(dir_ / "krt-n56-setup.ini", std::ios::binary)
-      << "[Log]\nMaxFileSize=200\nMaxArchives=2\n";
+  WriteText(dir_ / "krt-n56-setup.ini", "[Log]\nMaxFileSize=200\nMaxArchives=2\n");
   // Several rotations per run, the last ones while the log ends at exit.
   for (int run = 0; run < 3; ++run) {
     const ChildResult r = RunOnSensor({"--addr", "5", "read-l"});
@@ -440,10 +418,10 @@ TEST_F(CliTest, LogEndsWithABareLineOnEveryPath) {
        {std::vector<std::string>{"--port", sensor.DevicePath(), "--addr", "5", "read-l"},
         std::vector<std::string>{"--port", "/dev/krt-no-such-port", "read-l"}}) {
     Run(args);
-    const std::string log = LogText();
+    const std::string log = CliLog();
     EXPECT_TRUE(log.ends_with("\r\n\r\n")) << log;
   }
-  const std::string log = LogText();
+  const std::string log = CliLog();
   for (const char* line : {"[D] Установлен уровень лога: отладка", "[I] Принято: L=12.500",
                            "[D] Порт закрыт", "[E] " /* the missing port */})
     EXPECT_NE(log.find(line), std::string::npos) << line;
@@ -454,15 +432,13 @@ TEST_F(CliTest, InterruptEndsAWaitAtOnce) {
   // for ten reply waits unless interrupted.
   sensor.SetRestartMs(600000);
   ChildProcess cli({cli_.string(), "--port", sensor.DevicePath(), "start", "7"});
-  const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (sensor.GetCounters().restarts == 0 && std::chrono::steady_clock::now() < guard)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  WaitFor([&] { return sensor.GetCounters().restarts > 0; });
   cli.Signal(SIGINT);
   const ChildResult r = cli.Wait();
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err, "Принудительное завершение\n");
   EXPECT_TRUE(r.out.ends_with("Адрес старый\t5\n")) << r.out;
-  EXPECT_TRUE(LogText().ends_with("\r\n\r\n"));
+  EXPECT_TRUE(CliLog().ends_with("\r\n\r\n"));
 }
 
 }  // namespace

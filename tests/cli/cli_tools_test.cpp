@@ -5,25 +5,18 @@
 
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <sstream>
 #include <vector>
 
-#include "platform/exe_path.h"
 #include "sim/sensor_sim.h"
 #include "tests/support/child_process.h"
+#include "tests/support/cli_folder.h"
+#include "tests/support/file_text.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -43,28 +36,20 @@ sim::SensorConfig At(uint8_t address, int32_t serial) {
 
 // Each test gets its own copy of the program, so the log and journal beside
 // it are its own, and its own line of sensors.
-class CliToolsTest : public ::testing::Test {
+class CliToolsTest : public CliFolder {
  protected:
   void SetUp() override {
-    dir_ = fs::path(platform::ExecutableDir()) /
-           ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    cli_ = dir_ / "krt-n56-cli";
-    fs::copy_file(KRT_CLI_PATH, cli_);
+    CliFolder::SetUp();
     sensor.Start();
   }
 
   std::vector<std::string> Args(std::vector<std::string> args) const {
-    args.insert(args.begin(), {cli_.string(), "--port", sensor.DevicePath()});
-    return args;
+    args.insert(args.begin(), {"--port", sensor.DevicePath()});
+    return Cli(std::move(args));
   }
   ChildResult Run(std::vector<std::string> args) { return RunChild(Args(std::move(args))); }
-  std::string LogText() const { return ReadFile(dir_ / "krt-n56-cli.log"); }
-  std::string Journal() const { return ReadFile(dir_ / "krt-n56-journal.csv"); }
+  std::string Journal() const { return FileText(dir_ / "krt-n56-journal.csv"); }
 
-  fs::path dir_;
-  fs::path cli_;
   sim::SensorSim sensor{std::vector{At(3, 1003), At(7, 1007)}};
 };
 
@@ -75,7 +60,7 @@ TEST_F(CliToolsTest, ScanFindsEachSensorOnce) {
   EXPECT_EQ(r.err, "");  // no progress bar off a terminal
   EXPECT_EQ(r.exit_code, 0);
   // The empty addresses are debug lines, not errors.
-  const std::string log = LogText();
+  const std::string log = CliLog();
   EXPECT_NE(log.find("[D] Таймаут чтения"), std::string::npos);
   EXPECT_EQ(log.find("[E] Таймаут чтения"), std::string::npos);
 }
@@ -100,7 +85,7 @@ TEST_F(CliToolsTest, WatchPrintsReadingsAndGoesOnThroughAFailure) {
   EXPECT_TRUE(std::regex_match(r.err, std::regex(R"(\d{4}-[-\d:T.]+\tТаймаут чтения\n)"))) << r.err;
   EXPECT_EQ(r.exit_code, 1);
   // Failures only: no frames of the readings.
-  const std::string log = LogText();
+  const std::string log = CliLog();
   EXPECT_NE(log.find("[E] Таймаут чтения"), std::string::npos);
   EXPECT_EQ(log.find("Передано"), std::string::npos) << log;
 }
@@ -112,7 +97,7 @@ TEST_F(CliToolsTest, CtrlCEndsAWatch) {
   const ChildResult r = cli.Wait();
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_TRUE(LogText().ends_with("[D] Порт закрыт\r\n\r\n"));
+  EXPECT_TRUE(CliLog().ends_with("[D] Порт закрыт\r\n\r\n"));
 }
 
 TEST_F(CliToolsTest, StartIsJournaled) {
@@ -150,11 +135,7 @@ TEST_F(CliToolsTest, BadValuesAreUsageErrorsNamingTheWord) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
-    const ChildResult r = RunChild([&] {
-      std::vector<std::string> args = c.args;
-      args.insert(args.begin(), cli_.string());
-      return args;
-    }());
+    const ChildResult r = RunChild(Cli(c.args));
     EXPECT_EQ(r.exit_code, 2);
     EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");

@@ -15,6 +15,7 @@
 #include "tests/support/frames.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/pty_peer.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ class LinkTest : public ::testing::Test {
     link.Open();
   }
 
-  LogCapture capture{::testing::UnitTest::GetInstance()->current_test_info()->name()};
+  LogCapture capture{TestName()};
   TModbus link;
 };
 

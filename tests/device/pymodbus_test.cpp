@@ -10,6 +10,7 @@
 #include "device/modbus.h"
 #include "log/failure.h"
 #include "tests/support/pymodbus_peer.h"
+#include "tests/support/sensor_values.h"
 
 namespace {
 
@@ -26,23 +27,12 @@ TEST(Pymodbus, EveryCommandAgainstAnIndependentSlave) {
     SCOPED_TRACE(int{address});
     link.SetAddress(address);
     link.Open();
-    double l = 0, t = 0;
-    uint16_t version = 0;
-    int32_t serial_number = 0;
-    uint8_t bus_address = 0;
-    link.ReadL(l);
-    link.ReadT(t);
-    link.ReadVer(version);
-    link.ReadSN(serial_number);
-    link.ReadAddr(bus_address);
-    EXPECT_EQ(l, 12.5);
-    EXPECT_EQ(t, 21.5);
-    EXPECT_EQ(version, 0x0102);
-    EXPECT_EQ(serial_number, 123456);
-    EXPECT_EQ(bus_address, address == 1 ? 7 : 9);
+    const uint8_t bus_address = address == 1 ? 7 : 9;
+    EXPECT_EQ(ReadValues(link), (SensorValues{12.5, 21.5, 0x0102, 123456, bus_address}));
     link.WriteAddr(9);
-    link.ReadAddr(bus_address);
-    EXPECT_EQ(bus_address, 9);  // the slave stored it
+    uint8_t stored = 0;
+    link.ReadAddr(stored);
+    EXPECT_EQ(stored, 9);  // the slave stored it
     link.SaveSettings();
     link.Reboot();
     link.Close();

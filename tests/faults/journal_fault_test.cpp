@@ -16,23 +16,26 @@
 #include "app/store/csv.h"
 #include "app/store/journal.h"
 #include "app/text/readings.h"
-#include "fault_folder.h"
 #include "platform/os_error.h"
 #include "platform/shared_file.h"
 #include "platform/small_file.h"
 #include "sim/bus.h"
+#include "tests/support/file_text.h"
+#include "tests/support/test_folder.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 const std::vector<std::string> kHeader = {"a", "b"};
 const std::string kHead =
     "\xEF\xBB\xBF"
     "a,b\r\n";
 
-class JournalFaults : public FaultFolder {
+class JournalFaults : public TestFolder {
  protected:
   void SetUp() override {
-    FaultFolder::SetUp();
+    TestFolder::SetUp();
     path_ = (dir_ / "krt-n56-journal.csv").string();
   }
   bool Append(const std::string& record) {
@@ -73,9 +76,9 @@ TEST_F(JournalFaults, ARecordThatLandsInPartIsTakenBackAndTheNextStandsAlone) {
     EXPECT_FALSE(Append("2,two\r\n"));
   }
   EXPECT_EQ(error_, path_ + ": " + platform::ErrorText(EFBIG));
-  EXPECT_EQ(ReadFile(path_), kHead + "1,one\r\n");
+  EXPECT_EQ(FileText(path_), kHead + "1,one\r\n");
   ASSERT_TRUE(Append("3,three\r\n")) << error_;
-  EXPECT_EQ(ReadFile(path_), kHead + "1,one\r\n3,three\r\n");
+  EXPECT_EQ(FileText(path_), kHead + "1,one\r\n3,three\r\n");
 }
 
 TEST_F(JournalFaults, AFragmentLeftByAKilledWriterIsCutBackBeforeTheNextRecord) {
@@ -91,9 +94,9 @@ TEST_F(JournalFaults, AFragmentLeftByAKilledWriterIsCutBackBeforeTheNextRecord) 
     SCOPED_TRACE(c.name);
     fs::remove(path_);
     const std::string before = c.fragment.empty() ? "" : kHead + "1,one\r\n";
-    WriteFile(path_, c.fragment.empty() ? kHead.substr(0, 5) : before + c.fragment);
+    WriteText(path_, c.fragment.empty() ? kHead.substr(0, 5) : before + c.fragment);
     ASSERT_TRUE(Append("3,three\r\n")) << error_;
-    EXPECT_EQ(ReadFile(path_), (c.fragment.empty() ? kHead : before) + "3,three\r\n");
+    EXPECT_EQ(FileText(path_), (c.fragment.empty() ? kHead : before) + "3,three\r\n");
   }
 }
 
@@ -111,7 +114,7 @@ TEST_F(JournalFaults, CreatorsRacingForANewJournalWriteOneHeader) {
         }
       });
     for (std::thread& t : writers) t.join();
-    const std::string text = ReadFile(path_);
+    const std::string text = FileText(path_);
     ASSERT_TRUE(text.starts_with(kHead));
     EXPECT_EQ(text.find("a,b", 4), std::string::npos) << "round " << round;
     EXPECT_EQ(text.size(), kHead.size() + size_t{kWriters} * kRecords * 5);
@@ -148,7 +151,7 @@ TEST_F(JournalFaults, TextThatASpreadsheetWouldRunStaysText) {
 // planted under their names would lead to a file of this user.
 TEST_F(JournalFaults, LinksPlantedInAFolderOthersWriteLeadNowhere) {
   const fs::path victim = dir_ / "victim";
-  WriteFile(victim, "mine\n");
+  WriteText(victim, "mine\n");
   fs::permissions(victim, fs::perms::owner_read | fs::perms::owner_write);
   const fs::path shared = dir_ / "shared";
   fs::create_directory(shared);
@@ -171,8 +174,8 @@ TEST_F(JournalFaults, LinksPlantedInAFolderOthersWriteLeadNowhere) {
         platform::CreateNewFileLike((shared / "archive.zip").string(), victim.string()).Valid());
     ASSERT_TRUE(platform::ReplaceSmallFile((shared / "settings.ini").string(), "[Setup]\n"));
     EXPECT_EQ(fs::is_symlink(shared / "settings.ini"), !open_to_others);
-    EXPECT_EQ(ReadFile(victim), open_to_others ? "mine\n" : "[Setup]\n");
-    WriteFile(victim, "mine\n");
+    EXPECT_EQ(FileText(victim), open_to_others ? "mine\n" : "[Setup]\n");
+    WriteText(victim, "mine\n");
   }
 }
 

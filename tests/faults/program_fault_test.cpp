@@ -27,14 +27,18 @@
 #include <thread>
 #include <vector>
 
-#include "fault_folder.h"
 #include "platform/exe_path.h"
 #include "platform/os_error.h"
 #include "sim/sensor_sim.h"
 #include "tests/support/child_process.h"
+#include "tests/support/cli_folder.h"
 #include "tests/support/fake_serial_tree.h"
+#include "tests/support/file_text.h"
+#include "tests/support/wait_for.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // The log of a run ends with "Порт закрыт" (when the port was opened) and the
 // bare line of the end.
@@ -47,25 +51,16 @@ void ExpectLogComplete(const std::string& log, bool port_opened = true) {
 
 // Each test in a folder of its own with its own copies of the programs, so the
 // log and the settings file beside them are its own.
-class ProgramFaults : public FaultFolder {
+class ProgramFaults : public CliFolder {
  protected:
   void SetUp() override {
-    FaultFolder::SetUp();
-    cli_ = dir_ / "krt-n56-cli";
-    fs::copy_file(KRT_CLI_PATH, cli_);
+    CliFolder::SetUp();
     sensor_.Start();
-  }
-  std::vector<std::string> Cli(std::vector<std::string> args) const {
-    args.insert(args.begin(), cli_.string());
-    return args;
   }
   std::vector<std::string> CliOnSensor(std::vector<std::string> args) const {
     args.insert(args.begin(), {"--port", sensor_.DevicePath()});
     return Cli(args);
   }
-  std::string CliLog() const { return ReadFile(dir_ / "krt-n56-cli.log"); }
-
-  fs::path cli_;
   sim::SensorSim sensor_{[] {
     sim::SensorConfig c;
     c.address = 5;
@@ -199,7 +194,7 @@ TEST_F(ProgramFaults, AKilledOwnerLeavesThePortFreeAndRunsPutBackTheLineSettings
 
 TEST_F(ProgramFaults, ADeviceThatIsNoSerialLineIsRefusedUntouched) {
   const fs::path plain = dir_ / "plain-file";
-  WriteFile(plain, "");
+  WriteText(plain, "");
   for (const std::string& path : {std::string("/dev/null"), plain.string()}) {
     SCOPED_TRACE(path);
     const std::string text = "Устройство не является последовательным портом: " + path;
@@ -295,7 +290,7 @@ TEST_F(ProgramFaults, AHugeOrStrangeSettingsFileIsSetAsideAtOnce) {
   const Case cases[] = {
       {"50 MB of blank lines",
        [](const fs::path& p) {
-         WriteFile(p, "");
+         WriteText(p, "");
          fs::resize_file(p, 50u << 20);  // sparse: cheap to make, not to read
        },
        "Файл настроек больше 1 МБ и не прочитан"},
@@ -400,30 +395,30 @@ TEST_F(ProgramFaults, ALinkPlacedInAFolderOthersWriteIsNeverFollowed) {
   // Someone else's file, linked as the log and the journal by whoever may write the folder.
   const fs::path victim = dir_ / "victim";
   fs::create_directory(victim);
-  WriteFile(victim / "private", "mine\n");
+  WriteText(victim / "private", "mine\n");
   fs::permissions(victim / "private", fs::perms::owner_read | fs::perms::owner_write);
   fs::permissions(dir_, fs::perms::all | fs::perms::sticky_bit);
   fs::create_symlink(victim / "private", dir_ / "krt-n56-cli.log");
   fs::create_symlink(victim / "private", dir_ / "krt-n56-journal.csv");
   const ChildResult r = RunChild(CliOnSensor({"start", "7"}), 30000);
   EXPECT_EQ(sensor_.Address(), 7);
-  EXPECT_EQ(ReadFile(victim / "private"), "mine\n");
+  EXPECT_EQ(FileText(victim / "private"), "mine\n");
   const std::string refusal =
       "Символическая ссылка в папке, открытой для записи другим пользователям";
   EXPECT_NE(r.err.find("Журнал не записан: " + (dir_ / "krt-n56-journal.csv").string() + ": " +
                        refusal + "\n"),
             std::string::npos)
       << r.err;
-  EXPECT_NE(ReadFile(dir_ / "fatal.log").find(refusal), std::string::npos);
+  EXPECT_NE(FileText(dir_ / "fatal.log").find(refusal), std::string::npos);
   fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                             fs::perms::others_read | fs::perms::others_exec);
 }
 
 TEST_F(ProgramFaults, AnArchiveIsAsPrivateAsTheLogItPacks) {
   const fs::path log = dir_ / "krt-n56-cli.log";
-  WriteFile(log, std::string(4000, 'x') + "\r\n");
+  WriteText(log, std::string(4000, 'x') + "\r\n");
   fs::permissions(log, fs::perms::owner_read | fs::perms::owner_write);
-  WriteFile(dir_ / "krt-n56-setup.ini", "[Log]\nMaxFileSize=1000\nMaxArchives=3\n");
+  WriteText(dir_ / "krt-n56-setup.ini", "[Log]\nMaxFileSize=1000\nMaxArchives=3\n");
   EXPECT_EQ(RunChild(CliOnSensor({"--addr", "5", "read-l"})).exit_code, 0);
   ASSERT_TRUE(WaitFor([&] { return fs::exists(dir_ / "krt-n56-cli.1.zip"); }));
   EXPECT_EQ(fs::status(dir_ / "krt-n56-cli.1.zip").permissions() & fs::perms::all,

@@ -9,17 +9,21 @@
 #include <filesystem>
 #include <string>
 
-#include "fault_folder.h"
 #include "tests/support/child_process.h"
+#include "tests/support/file_text.h"
+#include "tests/support/test_folder.h"
+#include "tests/support/wait_for.h"
 
 namespace {
 
+namespace fs = std::filesystem;
+
 // The window closed by itself after one "Пуск" on the simulated sensor; its
 // settings file is written as it closes.
-class WindowFaults : public FaultFolder {
+class WindowFaults : public TestFolder {
  protected:
   void SetUp() override {
-    FaultFolder::SetUp();
+    TestFolder::SetUp();
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     window_ = dir_ / "krt-n56-setup";
     fs::copy_file(KRT_WINDOW_PATH, window_);
@@ -28,7 +32,7 @@ class WindowFaults : public FaultFolder {
   ChildResult RunOnce() {
     return RunChild({window_.string(), "--demo", "--screenshot", (dir_ / "shot.png").string()});
   }
-  std::string WindowLog() const { return ReadFile(dir_ / "krt-n56-setup.log"); }
+  std::string WindowLog() const { return FileText(dir_ / "krt-n56-setup.log"); }
 
   fs::path window_;
   fs::path ini_;
@@ -53,12 +57,12 @@ TEST_F(WindowFaults, SavingKeepsModeLinkLineEndsAndBringsNumbersToTheirBounds) {
     SCOPED_TRACE(c.name);
     fs::remove(ini_);
     const fs::path real = c.linked ? dir_ / "elsewhere.ini" : ini_;
-    WriteFile(real, c.before);
+    WriteText(real, c.before);
     fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
     if (c.linked) fs::create_symlink(real.filename(), ini_);
     const ChildResult r = RunOnce();
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(ReadFile(real), c.after);
+    EXPECT_EQ(FileText(real), c.after);
     EXPECT_EQ(fs::is_symlink(ini_), c.linked);
     EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
@@ -66,7 +70,7 @@ TEST_F(WindowFaults, SavingKeepsModeLinkLineEndsAndBringsNumbersToTheirBounds) {
 }
 
 TEST_F(WindowFaults, AHugeSettingsFileIsLoggedAndLeftAsItIs) {
-  WriteFile(ini_, "[Setup]\nComPort=3\n");
+  WriteText(ini_, "[Setup]\nComPort=3\n");
   fs::resize_file(ini_, 2u << 20);
   const ChildResult r = RunOnce();
   EXPECT_EQ(r.exit_code, 0) << r.err;
@@ -92,7 +96,7 @@ TEST_F(WindowFaults, AHangUpClosesTheWindowLikeItsCloseButton) {
     EXPECT_EQ(r.signal, 0);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_TRUE(WindowLog().ends_with("\r\n\r\n"));
-    EXPECT_EQ(ReadFile(ini_), "[Setup]\nComPort=1\nAddr=1\nUseAddr=0\n");
+    EXPECT_EQ(FileText(ini_), "[Setup]\nComPort=1\nAddr=1\nUseAddr=0\n");
   }
 }
 

@@ -24,7 +24,7 @@ TEST_F(Failure, RaiseLogErrorLogsAndRaisesTheSameText) {
     EXPECT_STREQ(e.what(), "Ошибка CRC");
   }
   scoped.Finish();
-  const auto bodies = Bodies(ReadAll(path_));
+  const auto bodies = Bodies(FileText(path_));
   ASSERT_EQ(bodies.size(), 2u);
   EXPECT_EQ(bodies[1], "[E] Ошибка CRC");
 }
@@ -51,7 +51,7 @@ TEST_F(Failure, RaiseLastLogErrorUsesTheSystemText) {
   }
   scoped.Finish();
   // An error without a system text is an empty message: a bare line.
-  EXPECT_EQ(Bodies(ReadAll(path_)), (std::vector<std::string>{"[E] " + missing_text, ""}));
+  EXPECT_EQ(Bodies(FileText(path_)), (std::vector<std::string>{"[E] " + missing_text, ""}));
 }
 
 TEST_F(Failure, NothingIsLoggedAtCriticalButTheFailureIsRaised) {
@@ -59,7 +59,7 @@ TEST_F(Failure, NothingIsLoggedAtCriticalButTheFailureIsRaised) {
   scoped.log().SetLevel(llCritical);
   EXPECT_THROW(RaiseLogError("x"), Exception);
   scoped.Finish();
-  EXPECT_EQ(ReadAll(path_), "");
+  EXPECT_EQ(FileText(path_), "");
 }
 
 TEST(StopEvent, StopRequested) {
@@ -95,7 +95,7 @@ TEST_F(Failure, WaitOrStop) {
     EXPECT_GE(Clock::now() - start, std::chrono::seconds(1));
   }
   scoped.Finish();
-  EXPECT_EQ(Bodies(ReadAll(path_)), (std::vector<std::string>{"[E] Принудительное завершение"}));
+  EXPECT_EQ(Bodies(FileText(path_)), (std::vector<std::string>{"[E] Принудительное завершение"}));
 }
 
 TEST(StopEvent, SignalFromAnotherThreadEndsTheWait) {

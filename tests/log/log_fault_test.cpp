@@ -15,6 +15,7 @@
 #include "log/log.h"
 #include "platform/os_error.h"
 #include "tests/support/log_test_util.h"
+#include "tests/support/wait_for.h"
 
 namespace {
 
@@ -23,17 +24,6 @@ namespace fs = std::filesystem;
 // "dd.mm.yyyy hh:nn:ss: [E] " + text + CR LF
 size_t LineSize(const std::string& text) {
   return 21 + 4 + text.size() + 2;
-}
-
-// Waits, as a hang guard only, until done() holds.
-template <class Done>
-bool AwaitUntil(Done done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
 }
 
 // Waits for run, as a hang guard only; when it hangs, reads the FIFO at path
@@ -84,7 +74,7 @@ TEST_F(LogTarget, OnlyARegularFileIsTakenAndNothingWaitsForEver) {
     auto run = std::async(std::launch::async, [&] {
       TLog log(c.path);
       log.Write("строка", llError);
-      AwaitUntil([&] { return log.WriterEnded(); });
+      WaitFor([&] { return log.WriterEnded(); });
       failed = log.WriteFailed();
     });
     EXPECT_TRUE(FinishedOrUnblocked(run, c.path)) << "the log hangs";
@@ -93,7 +83,7 @@ TEST_F(LogTarget, OnlyARegularFileIsTakenAndNothingWaitsForEver) {
     expected += ": Не является обычным файлом (файл: " + c.path + ")\r\n";
   }
   // "fatal.log" sits beside the log.
-  std::string content = ReadAll((dir_ / "fatal.log").string());
+  std::string content = FileText(dir_ / "fatal.log");
   // Time stamps cut off, one line per case.
   std::string tails;
   for (size_t pos = 0; pos < content.size();) {
@@ -109,7 +99,7 @@ TEST_F(LogTarget, AFifoAsFatalLogHoldsNothingUp) {
   ASSERT_EQ(mkfifo(fatal_.c_str(), 0600), 0);
   auto run = std::async(std::launch::async, [&] {
     TLog log((dir_ / "missing" / "tool.log").string());
-    AwaitUntil([&] { return log.WriterEnded(); });
+    WaitFor([&] { return log.WriterEnded(); });
   });
   EXPECT_TRUE(FinishedOrUnblocked(run, fatal_)) << "the log hangs on \"fatal.log\"";
 }
@@ -143,7 +133,7 @@ TEST_F(FullDisk, APartialLineIsTakenBackAndTheLossNotedOnce) {
   // Long enough that the limit leaves room for the line in "fatal.log".
   std::string old;
   for (int i = 0; i < 100; ++i) old += "01.01.2026 00:00:00: [E] старая\r\n";
-  std::ofstream(path_, std::ios::binary) << old;
+  WriteText(path_, old);
   const std::vector<std::string> old_bodies(100, "[E] старая");
   const std::vector<std::string> texts = {"первая", "вторая", "третья", "четвёртая"};
   // Room for the first line and half of the second.
@@ -151,14 +141,14 @@ TEST_F(FullDisk, APartialLineIsTakenBackAndTheLossNotedOnce) {
   {
     TLog log(path_);
     for (const std::string& text : texts) log.Write(text, llError);
-    EXPECT_TRUE(AwaitUntil([&] { return log.LostLines() == 3; })) << log.LostLines();
+    EXPECT_TRUE(WaitFor([&] { return log.LostLines() == 3; })) << log.LostLines();
     EXPECT_TRUE(log.WriteFailed());
   }
   Unlimit();
   std::vector<std::string> expected = old_bodies;
   expected.push_back("[E] первая");
-  EXPECT_EQ(Bodies(ReadAll(path_)), expected);
-  const std::string fatal = ReadAll((dir_ / "fatal.log").string());
+  EXPECT_EQ(Bodies(FileText(path_)), expected);
+  const std::string fatal = FileText(dir_ / "fatal.log");
   const std::string tail = ": " + platform::ErrorText(EFBIG) + " (файл: " + path_ + ")\r\n";
   EXPECT_EQ(fatal.size(), 19 + tail.size()) << "noted once: " << fatal;
   EXPECT_EQ(fatal.substr(19), tail);
@@ -167,7 +157,7 @@ TEST_F(FullDisk, APartialLineIsTakenBackAndTheLossNotedOnce) {
     log.Write("после", llError);
   }
   expected.push_back("[E] после");
-  EXPECT_EQ(Bodies(ReadAll(path_)), expected) << "the next run starts on a line of its own";
+  EXPECT_EQ(Bodies(FileText(path_)), expected) << "the next run starts on a line of its own";
 }
 
 // Several processes append to one log and rotate it with a small limit.
@@ -206,7 +196,7 @@ class SharedLog : public LogFolder {
       while (fgets(buf, sizeof buf, p)) numbers += buf;
       pclose(p);
     }
-    return ReadAll(out.string());
+    return FileText(out);
   }
 };
 

@@ -27,7 +27,7 @@ TEST_F(LogLines, LineHasTimeTagTextAndCrLf) {
     log.SetLevel(llDebug);
   }
   const time_t after = time(nullptr);
-  const std::string content = ReadAll(path_);
+  const std::string content = FileText(path_);
   const std::string text = ": [D] Установлен уровень лога: отладка\r\n";
   ASSERT_EQ(content.size(), 19 + text.size()) << content;
   EXPECT_EQ(content.substr(19), text);
@@ -109,7 +109,7 @@ TEST_F(LogLines, LevelsAndRepeats) {
           log.SetLevel(c.level);
       }
     }
-    EXPECT_EQ(Bodies(ReadAll(path_)), s.bodies) << s.name;
+    EXPECT_EQ(Bodies(FileText(path_)), s.bodies) << s.name;
   }
 }
 
@@ -146,7 +146,7 @@ TEST_F(LogLines, TextIsWrittenByteForByteExceptControlsAndBrokenUtf8) {
     TLog log(path_);
     for (const Case& c : cases) log.Write(c.text, llError);
   }
-  const std::string content = ReadAll(path_);
+  const std::string content = FileText(path_);
   size_t pos = 0;
   for (const Case& c : cases) {
     pos = content.find(": [E] ", pos);
@@ -174,7 +174,7 @@ TEST_F(LogLines, ThreadNames) {
     log.Write("same", llError);
     log.Write("", llError);  // empty text, but the name makes it a line
   }
-  EXPECT_EQ(Bodies(ReadAll(path_)),
+  EXPECT_EQ(Bodies(FileText(path_)),
             (std::vector<std::string>{"[E] before", "[E] UI: same", "[E] Worker: same",
                                       "[E] UI: same", "[I] UI: "}));
 }

@@ -15,12 +15,12 @@ namespace {
 using LogWriter = LogFolder;
 
 TEST_F(LogWriter, AppendsToAnExistingFile) {
-  { std::ofstream(path_, std::ios::binary) << "old content without line end"; }
+  WriteText(path_, "old content without line end");
   {
     TLog log(path_);
     log.Write("new", llError);
   }
-  const std::string content = ReadAll(path_);
+  const std::string content = FileText(path_);
   ASSERT_EQ(content.rfind("old content without line end", 0), 0u);
   EXPECT_EQ(content.substr(28 + 19), ": [E] new\r\n");
 }
@@ -41,7 +41,7 @@ TEST_F(LogWriter, ManyThreadsLoseNothingTearNothingKeepOrder) {
   std::vector<int> next(kThreads, 0);
   int lines = 0;
   const std::regex line(R"(\[I\] поток (\d+) строка (\d+))");
-  for (const std::string& body : Bodies(ReadAll(path_))) {
+  for (const std::string& body : Bodies(FileText(path_))) {
     if (body.rfind("[I] Установлен", 0) == 0) continue;
     std::smatch m;
     ASSERT_TRUE(std::regex_match(body, m, line)) << body;
@@ -62,7 +62,7 @@ TEST_F(LogWriter, EveryQueuedLineIsWrittenBeforeDestructionReturns) {
     log.SetLevel(llWarning);
     for (int i = 0; i < kLines; ++i) log.Write(std::to_string(i), llWarning);
   }
-  const auto bodies = Bodies(ReadAll(path_));
+  const auto bodies = Bodies(FileText(path_));
   ASSERT_EQ(bodies.size(), static_cast<size_t>(kLines));
   EXPECT_EQ(bodies.back(), "[W] " + std::to_string(kLines - 1));
 }
@@ -75,7 +75,7 @@ TEST_F(FatalLog, UnopenableLogLeavesOneLinePerFailureAndLoggingGoesOn) {
     log.Write("still returns", llError);
     log.SetLevel(llDebug);
   }
-  const std::string content = ReadAll(fatal_);
+  const std::string content = FileText(fatal_);
   platform::OpenForAppend(bad);  // the system's own error for that path
   const std::string tail =
       ": " + platform::ErrorText(platform::LastError()) + " (файл: " + bad + ")\r\n";

@@ -10,18 +10,13 @@
 
 #include "log/log.h"
 #include "log/rotate_archive.h"
-#include "platform/exe_path.h"
 #include "tests/support/log_test_util.h"
+#include "tests/support/wait_for.h"
 #include "zip_check.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Lines like the link writes, varied enough that deflate has real work.
 std::string SampleLog(size_t bytes) {
@@ -42,10 +37,6 @@ std::string SampleLog(size_t bytes) {
   return out;
 }
 
-void WriteFile(const std::string& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
-
 // Archive names in dir, directories with a trailing "/", each with its content.
 std::map<std::string, std::string> Listing(const fs::path& dir, const std::string& skip) {
   std::map<std::string, std::string> out;
@@ -55,34 +46,21 @@ std::map<std::string, std::string> Listing(const fs::path& dir, const std::strin
     if (e.is_directory())
       out[name + "/"] = "";
     else
-      out[name] = Slurp(e.path().string());
+      out[name] = FileText(e.path());
   }
   return out;
 }
 
-// A folder of the test's own beside the test binary: the same test of another
-// build never meets it there.
-class RotateFolder : public LogFolder {
- protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = platform::ExecutableDir() + "work_" + info->test_suite_name() + "_" + info->name();
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    path_ = (dir_ / "tool.log").string();
-  }
-};
-
 const char kNew[] = "<new>";
 const std::string kFill = "Передано: 01 03 00 02 00 02 65 CB";
 
-class RotateLogFileTest : public RotateFolder {
+class RotateLogFileTest : public LogFolder {
  protected:
   void SetUp() override {
-    RotateFolder::SetUp();
+    LogFolder::SetUp();
     base_ = (dir_ / "tool").string();
     log_ = SampleLog(48 * 1024 + 17);
-    WriteFile(path_, log_);
+    WriteText(path_, log_);
   }
   // Files hold their own name, so a move shows where each came from.
   void Populate(const std::vector<std::string>& names) {
@@ -90,7 +68,7 @@ class RotateLogFileTest : public RotateFolder {
       if (n.back() == '/')
         fs::create_directory(dir_ / n.substr(0, n.size() - 1));
       else
-        WriteFile((dir_ / n).string(), n);
+        WriteText((dir_ / n).string(), n);
     }
   }
   // Every archive as expected: new archive 1 read back by zipfile, the rest by origin.
@@ -181,7 +159,7 @@ TEST_F(RotateLogFileTest, DirectoryStates) {
     Populate(c.before);
     EXPECT_TRUE(RotateLogFile(path_, base_, c.max_archives));
     ExpectArchives(c.after);
-    EXPECT_TRUE(ReadAll(path_) == log_) << "the log itself is the caller's to delete";
+    EXPECT_TRUE(FileText(path_) == log_) << "the log itself is the caller's to delete";
   }
 }
 
@@ -189,7 +167,7 @@ TEST_F(RotateLogFileTest, ArchivesInTurnHoldEachLog) {
   const std::string first = log_;
   ASSERT_TRUE(RotateLogFile(path_, base_, 3));
   log_ = SampleLog(3 * 1024 * 1024 + 5);  // more than one block of every buffer on the way
-  WriteFile(path_, log_);
+  WriteText(path_, log_);
   ASSERT_TRUE(RotateLogFile(path_, base_, 3));
   const ZipCheck older = ReadZip(base_ + ".2.zip", (dir_ / "check.out").string());
   EXPECT_EQ(older.summary, "1 tool.log 8 ok");
@@ -227,10 +205,10 @@ TEST_F(RotateLogFileTest, WhenNoArchiveCanBeMadeTheLogAndTheArchivesStay) {
 
 // The writer puts archives beside the log, named after it: the log of the
 // program is named after the executable, wherever its folder is.
-class RotateWriterTest : public RotateFolder {
+class RotateWriterTest : public LogFolder {
  protected:
   void SetUp() override {
-    RotateFolder::SetUp();
+    LogFolder::SetUp();
     base_ = platform::ChangeExtension(path_, "");
     RemoveArchives();
   }
@@ -273,7 +251,7 @@ TEST_F(RotateWriterTest, SizeCheckAfterEachDrain) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     RemoveArchives();
-    WriteFile(path_, old);
+    WriteText(path_, old);
     const int64_t size = static_cast<int64_t>(old.size() + LineSize(text));
     {
       TLog log(path_);
@@ -288,7 +266,7 @@ TEST_F(RotateWriterTest, SizeCheckAfterEachDrain) {
       EXPECT_EQ(zip.summary, "1 tool.log 8 ok");
       EXPECT_EQ(zip.content.size(), static_cast<size_t>(size));
       EXPECT_TRUE(zip.content.rfind(old, 0) == 0);
-      EXPECT_EQ(ReadAll(path_), "") << "a fresh log after the rotation";
+      EXPECT_EQ(FileText(path_), "") << "a fresh log after the rotation";
     } else {
       EXPECT_EQ(fs::file_size(path_), static_cast<uintmax_t>(size));
     }
@@ -301,7 +279,7 @@ TEST_F(RotateWriterTest, LimitsSetWhileRunningLoseNoLineAndKeepTheOrder) {
   for (int i = 0; old.size() < 2 * 1024 * 1024; ++i)
     old += "01.01.2026 00:00:00: [D] строка " + std::to_string(i) + " " + kFill + "\r\n";
   const int old_lines = static_cast<int>(Bodies(old).size());
-  WriteFile(path_, old);
+  WriteText(path_, old);
   int next = old_lines;
   {
     TLog log(path_);
@@ -326,7 +304,7 @@ TEST_F(RotateWriterTest, LimitsSetWhileRunningLoseNoLineAndKeepTheOrder) {
   }
   ASSERT_FALSE(pieces.empty()) << "no rotation";
   EXPECT_TRUE(pieces.front().rfind(old, 0) == 0);
-  pieces.push_back(ReadAll(path_));
+  pieces.push_back(FileText(path_));
   int expected = 0;
   for (const std::string& piece : pieces) {
     ASSERT_TRUE(piece.empty() || piece.ends_with("\r\n"));
@@ -342,17 +320,10 @@ TEST_F(RotateWriterTest, LimitsSetWhileRunningLoseNoLineAndKeepTheOrder) {
   EXPECT_EQ(expected, next);
 }
 
-// Waits (as a hang guard only) until the file holds size bytes.
-void AwaitSize(const std::string& path, uintmax_t size) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (fs::file_size(path) < size && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-}
-
 TEST_F(RotateWriterTest, FailedPackingKeepsTheLogWritingGoesOnAtItsEndAndRetryWaits) {
   fs::create_directory(ArchiveName(base_, 1));  // archive 1 cannot be written
   const std::string old = SampleLog(3000);
-  WriteFile(path_, old);
+  WriteText(path_, old);
   {
     TLog log(path_);
     log.SetRotation(1, 3);
@@ -360,13 +331,14 @@ TEST_F(RotateWriterTest, FailedPackingKeepsTheLogWritingGoesOnAtItsEndAndRetryWa
     uintmax_t size = old.size();
     for (const char* text : {"первая", "вторая"}) {
       log.Write(text, llError);
-      AwaitSize(path_, size += LineSize(text));
+      size += LineSize(text);
+      WaitFor([&] { return fs::file_size(path_) >= size; });
     }
     // The way is clear now, but the next attempt is not due for a while.
     fs::remove(ArchiveName(base_, 1));
     log.Write("третья", llError);
   }
-  const std::string content = ReadAll(path_);
+  const std::string content = FileText(path_);
   ASSERT_TRUE(content.rfind(old, 0) == 0) << "the old content is kept";
   const auto bodies = Bodies(content.substr(old.size()));
   EXPECT_EQ(bodies, (std::vector<std::string>{"[E] первая", "[E] вторая", "[E] третья"}));

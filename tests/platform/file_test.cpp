@@ -5,20 +5,16 @@
 #include <string>
 #include <string_view>
 
-#include "platform/exe_path.h"
 #include "platform/file.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 
-class FileTest : public ::testing::Test {
+class FileTest : public TestFolder {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    base_ = platform::ExecutableDir() + "file_" + info->name();
-    for (const char* suffix : {".a", ".b", ".c"}) platform::RemoveFile(base_ + suffix);
-  }
-  void TearDown() override {
-    for (const char* suffix : {".a", ".b", ".c"}) platform::RemoveFile(base_ + suffix);
+    TestFolder::SetUp();
+    base_ = (dir_ / "file").string();
   }
   std::string Read(const std::string& path) {
     std::string text;
@@ -76,11 +72,11 @@ TEST_F(FileTest, RenameNoReplaceRefusesAnExistingTargetReplaceDoesNot) {
 TEST_F(FileTest, ListDirMatchesPrefixAndSuffix) {
   ASSERT_TRUE(platform::AppendToFile(base_ + ".a", ""));
   ASSERT_TRUE(platform::AppendToFile(base_ + ".b", ""));
+  ASSERT_TRUE(platform::AppendToFile((dir_ / "other.b").string(), ""));
   std::vector<platform::DirEntry> entries;
-  ASSERT_TRUE(
-      platform::ListDir(platform::ExecutableDir(), platform::FileNameOf(base_), ".b", entries));
+  ASSERT_TRUE(platform::ListDir(dir_.string(), "file", ".b", entries));
   ASSERT_EQ(entries.size(), 1u);
-  EXPECT_EQ(entries[0].name, platform::FileNameOf(base_) + ".b");
+  EXPECT_EQ(entries[0].name, "file.b");
   EXPECT_FALSE(entries[0].is_directory);
   EXPECT_FALSE(platform::ListDir(base_ + ".missing", "", "", entries));
 }

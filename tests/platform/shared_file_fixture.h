@@ -1,22 +1,20 @@
 #pragma once
-// A file of the test's own beside the test binary, opened the way the log is.
+// A file of the test's own in a fresh folder, opened the way the log is.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 
-#include "platform/exe_path.h"
 #include "platform/shared_file.h"
+#include "tests/support/test_folder.h"
 
-class SharedFileTest : public ::testing::Test {
+class SharedFileTest : public TestFolder {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    path_ = platform::ExecutableDir() + "shared_" + info->name() + ".log";
-    platform::RemoveFile(path_);
+    TestFolder::SetUp();
+    path_ = (dir_ / "shared.log").string();
   }
-  void TearDown() override { platform::RemoveFile(path_); }
   platform::FileHandle Open() {
     platform::OpenRefusal refusal = platform::OpenRefusal::kNotRegular;
     platform::FileHandle file = platform::OpenRegularForAppend(path_, refusal);

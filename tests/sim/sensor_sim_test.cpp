@@ -2,28 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
-#include <thread>
-
 #include "device/modbus.h"
 #include "log/failure.h"
 #include "platform/posix/pty.h"
 #include "sim/sensor_sim.h"
 #include "tests/support/failure_of.h"
 #include "tests/support/frames.h"
+#include "tests/support/sensor_values.h"
+#include "tests/support/wait_for.h"
 
 namespace {
-
-// Polls a condition that the sensor's thread makes true; a hang guard only.
-bool Eventually(const std::function<bool()>& condition) {
-  const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > guard) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
 
 sim::SensorConfig Config() {
   sim::SensorConfig c;
@@ -71,20 +59,7 @@ TEST_F(SensorSimTest, CommandsReadTheRegisterMapAtItsAddressAndAtZero) {
   for (uint8_t address : {5, 0}) {
     SCOPED_TRACE(address);
     link.SetAddress(address);
-    double l = 0, t = 0;
-    uint16_t version = 0;
-    int32_t sn = 0;
-    uint8_t addr = 0;
-    link.ReadL(l);
-    link.ReadT(t);
-    link.ReadVer(version);
-    link.ReadSN(sn);
-    link.ReadAddr(addr);
-    EXPECT_EQ(l, 12.5);
-    EXPECT_EQ(t, -3.25);
-    EXPECT_EQ(version, 0x0A05);
-    EXPECT_EQ(sn, -2);
-    EXPECT_EQ(addr, 5);
+    EXPECT_EQ(ReadValues(link), (SensorValues{12.5, -3.25, 0x0A05, -2, 5}));
   }
   link.SetAddress(6);
   EXPECT_EQ(FailureOf([&] {
@@ -139,7 +114,7 @@ TEST_F(SensorSimTest, NewAddressHoldsAfterRestartOnlyWhenStored) {
     if (store) link.SaveSettings();
     EXPECT_EQ(FailureOf([&] { link.Reboot(); }), "Таймаут чтения");
     EXPECT_EQ(sensor.GetCounters().restarts, restarts + 1);
-    ASSERT_TRUE(Eventually([&] { return !sensor.Restarting(); }));
+    ASSERT_TRUE(WaitFor([&] { return !sensor.Restarting(); }));
     const uint8_t expected = store ? 77 : before;
     EXPECT_EQ(sensor.Address(), expected);
     EXPECT_EQ(sensor.PendingAddress(), expected);
@@ -174,7 +149,7 @@ TEST_F(SensorSimTest, HearsNothingWhileRestartingThenIgnoresAsTold) {
   link.SetPortName(quick.DevicePath());
   link.Open();
   EXPECT_EQ(FailureOf([&] { link.Reboot(); }), "Таймаут чтения");
-  ASSERT_TRUE(Eventually([&] { return !quick.Restarting(); }));
+  ASSERT_TRUE(WaitFor([&] { return !quick.Restarting(); }));
   for (const char* expected : {"Таймаут чтения", "Таймаут чтения", kNoFailure})
     EXPECT_EQ(FailureOf([&] { link.ReadAddr(addr); }), expected);
 }
@@ -234,7 +209,7 @@ TEST_F(SensorSimTest, NoiseOnTheLineLeavesItAnswering) {
     SCOPED_TRACE(noise.size());
     const uint64_t dropped = sensor.GetCounters().dropped;
     link.Send(noise.data(), static_cast<uint32_t>(noise.size()));
-    ASSERT_TRUE(Eventually([&] { return sensor.GetCounters().dropped == dropped + 1; }));
+    ASSERT_TRUE(WaitFor([&] { return sensor.GetCounters().dropped == dropped + 1; }));
     double l = 0;
     link.ReadL(l);
     EXPECT_EQ(l, 12.5);
@@ -264,7 +239,7 @@ TEST(SensorSimLifetime, StopsDuringALateReply) {
   link.Open();
   double l = 0;
   EXPECT_EQ(FailureOf([&] { link.ReadL(l); }), "Таймаут чтения");
-  ASSERT_TRUE(Eventually([&] { return sensor.GetCounters().requests == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return sensor.GetCounters().requests == 1; }));
   sensor.Stop();  // must not wait for the reply
   sensor.Stop();
 }
@@ -317,7 +292,7 @@ TEST(SensorSimAtOnce, AnswersCompleteRequestsAlike) {
   const uint64_t dropped = sensor.GetCounters().dropped;
   const uint8_t half[] = {5, 3, 0, 2};
   link.Send(half, sizeof half);
-  EXPECT_TRUE(Eventually([&] { return sensor.GetCounters().dropped == dropped + 1; }));
+  EXPECT_TRUE(WaitFor([&] { return sensor.GetCounters().dropped == dropped + 1; }));
   link.ReadL(l);
   EXPECT_EQ(l, 12.5);
 }

@@ -5,8 +5,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -14,25 +12,14 @@
 
 #include "log/log.h"
 #include "platform/exe_path.h"
-#include "platform/thread_id.h"
+#include "tests/support/file_text.h"
+#include "tests/support/test_folder.h"
 
-class LogFolder : public ::testing::Test {
+class LogFolder : public TestFolder {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::temp_directory_path() /
-           (std::string("krt_log_") + info->test_suite_name() + "_" + info->name() + "_" +
-            // The OS id of this thread: no other process running now has it.
-            std::to_string(platform::CurrentThreadId()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
+    TestFolder::SetUp();
     path_ = (dir_ / "tool.log").string();
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
-  static std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 
   // The lines of the file with their CR LF, the time stamp and its ": " cut off.
@@ -49,7 +36,6 @@ class LogFolder : public ::testing::Test {
     return out;
   }
 
-  std::filesystem::path dir_;
   std::string path_;
 };
 

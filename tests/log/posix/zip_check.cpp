@@ -4,8 +4,8 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+
+#include "tests/support/file_text.h"
 
 ZipCheck ReadZip(const std::string& zip, const std::string& scratch) {
   const std::string command =
@@ -21,9 +21,7 @@ ZipCheck ReadZip(const std::string& zip, const std::string& scratch) {
     pclose(p);
   }
   if (!out.summary.empty() && out.summary.back() == '\n') out.summary.pop_back();
-  std::ifstream in(scratch, std::ios::binary);
-  out.content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  in.close();
+  out.content = FileText(scratch);
   std::filesystem::remove(scratch);
   return out;
 }

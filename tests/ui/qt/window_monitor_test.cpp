@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
-#include <chrono>
 #include <filesystem>
 #include <functional>
 
@@ -21,12 +20,7 @@ namespace {
 
 // Processes events until done() holds; false after a generous guard.
 bool WaitFor(const std::function<bool()>& done) {
-  const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > guard) return false;
-    QTest::qWait(10);
-  }
-  return true;
+  return QTest::qWaitFor(done, 60000);
 }
 
 // Every port name leads to one sensor at address 7.
@@ -135,7 +129,7 @@ TEST_F(MonitorTest, PausesClearsSavesAndShowsFailures) {
   const size_t kept = monitor->Data().Samples().size();
   const std::string path = (std::filesystem::temp_directory_path() / "krt-monitor.csv").string();
   ASSERT_TRUE(monitor->SaveCsv(path));
-  const std::string csv = ReadFile(path);
+  const std::string csv = FileText(path);
   std::filesystem::remove(path);
   EXPECT_TRUE(
       csv.starts_with("\xEF\xBB\xBF"

@@ -106,7 +106,7 @@ TEST_F(OperationsTest, PortHintNamesTheDeviceBehindTheNumber) {
   // The writer thread puts the line down in its own time.
   EXPECT_TRUE(QTest::qWaitFor(
       [] {
-        return ReadFile(Log->GetFileName()).find("[D] Порт COM9: /nonexistent/tty") !=
+        return FileText(Log->GetFileName()).find("[D] Порт COM9: /nonexistent/tty") !=
                std::string::npos;
       },
       30000));

@@ -25,7 +25,7 @@ void RunUntilSignal(const QString& exe, const std::string& log, int signal) {
   ASSERT_TRUE(program.waitForStarted(30000));
   // Up once the window has raised the log level.
   EXPECT_TRUE(QTest::qWaitFor(
-      [&] { return ReadFile(log).find("Установлен уровень лога") != std::string::npos; }, 60000));
+      [&] { return FileText(log).find("Установлен уровень лога") != std::string::npos; }, 60000));
   ASSERT_TRUE(SendSignal(program.processId(), signal));
   ASSERT_TRUE(program.waitForFinished(60000)) << signal;
   EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << signal;
@@ -43,10 +43,10 @@ TEST(WindowProcess, ClosesOnSignalLikeTheCloseButton) {
 
     RunUntilSignal(exe, log, signal);
 
-    const std::string text = ReadFile(log);
+    const std::string text = FileText(log);
     ASSERT_GE(text.size(), 4u);
     EXPECT_EQ(text.substr(text.size() - 4), "\r\n\r\n") << signal;  // last line: CR LF alone
-    EXPECT_EQ(ReadFile(ini), "[Setup]\nComPort=1\nAddr=1\nUseAddr=0\n") << signal;
+    EXPECT_EQ(FileText(ini), "[Setup]\nComPort=1\nAddr=1\nUseAddr=0\n") << signal;
   }
 }
 
@@ -57,13 +57,13 @@ TEST(WindowProcess, ACopyUnderAnotherNameKeepsItsOwnSettings) {
   ASSERT_TRUE(QFile::copy(KRT_SETUP_EXE, exe));
   const std::string own = dir.filePath("sensor.ini").toStdString();
   const std::string installed = dir.filePath("krt-n56-setup.ini").toStdString();
-  WriteFile(own, "[Setup]\nComPort=3\n");
-  WriteFile(installed, "[Setup]\nComPort=7\n");
+  WriteText(own, "[Setup]\nComPort=3\n");
+  WriteText(installed, "[Setup]\nComPort=7\n");
 
   RunUntilSignal(exe, dir.filePath("sensor.log").toStdString(), SIGTERM);
 
-  EXPECT_EQ(ReadFile(own), "[Setup]\nComPort=3\nAddr=1\nUseAddr=0\n");
-  EXPECT_EQ(ReadFile(installed), "[Setup]\nComPort=7\n");
+  EXPECT_EQ(FileText(own), "[Setup]\nComPort=3\nAddr=1\nUseAddr=0\n");
+  EXPECT_EQ(FileText(installed), "[Setup]\nComPort=7\n");
 }
 
 TEST(WindowProcess, HelpVersionAndUsageErrorsNeedNoDisplay) {

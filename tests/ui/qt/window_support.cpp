@@ -4,21 +4,8 @@
 #include <QEvent>
 #include <QPushButton>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "app/store/settings.h"
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void WriteFile(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
 
 void WindowTest::SetUp() {
   std::remove(SettingsPath().c_str());
@@ -29,11 +16,11 @@ void WindowTest::TearDown() {
 }
 
 void WindowTest::WriteIni(const std::string& text) {
-  WriteFile(SettingsPath(), text);
+  WriteText(SettingsPath(), text);
 }
 
 std::string WindowTest::ReadIni() const {
-  return ReadFile(SettingsPath());
+  return FileText(SettingsPath());
 }
 
 std::unique_ptr<TForm1> WindowTest::ShowForm(std::string all_ports) {

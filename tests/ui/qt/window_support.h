@@ -15,10 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_text.h"
 #include "ui/qt/form1.h"
-
-std::string ReadFile(const std::string& path);
-void WriteFile(const std::string& path, const std::string& text);
 
 // Removes the settings file around each test.
 class WindowTest : public ::testing::Test {

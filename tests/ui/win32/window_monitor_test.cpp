@@ -1,7 +1,6 @@
 // Demo mode, "Пуск"'s journal record and AutoIncrement, and "Монитор" through
 // the real controls of the Windows window, on the in-process simulated sensor.
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 
@@ -10,6 +9,7 @@
 #include "log/log.h"
 #include "platform/win32/utf.h"
 #include "sim/sensor_sim.h"
+#include "tests/support/wait_for.h"
 #include "ui/win32/monitor.h"
 #include "window_support.h"
 
@@ -19,13 +19,10 @@ namespace fs = std::filesystem;
 
 // Dispatches messages until done() holds; false after a generous guard.
 bool PumpUntil(TForm1& form, const std::function<bool()>& done) {
-  const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > guard) return false;
+  return WaitFor(done, [&] {
     Pump(&form);
     Sleep(10);
-  }
-  return true;
+  });
 }
 
 class DemoTest : public WindowTest {
@@ -60,7 +57,7 @@ TEST_F(DemoTest, DemoStartIsJournalledAsDemoAndRaisesTheAddress) {
   Click(form->StartButton);
   EXPECT_EQ(form->ValueCell(TForm1::kRowNewAddr), "5");
   EXPECT_EQ(form->AddrSpinEdit.Value(), 6);  // ready for the next sensor
-  const std::string journal = ReadFile(JournalPath());
+  const std::string journal = FileText(JournalPath());
   EXPECT_NE(journal.find(",демо,123456,1.2,"), std::string::npos) << journal;
   EXPECT_EQ(journal.find("COM2"), std::string::npos) << journal;
 }
@@ -109,9 +106,9 @@ TEST_F(DemoTest, F5OpensTheMonitorWhichReadsAndClosesWithAltF4) {
   Click(monitor->SaveButton);
   EXPECT_TRUE(proposed.starts_with("krt-n56-monitor-20")) << proposed;
   EXPECT_TRUE(
-      ReadFile(path).starts_with("\xEF\xBB\xBF"
+      FileText(path).starts_with("\xEF\xBB\xBF"
                                  "Время,"))
-      << ReadFile(path);
+      << FileText(path);
   fs::remove(path);
 
   Click(monitor->PauseButton);

@@ -5,6 +5,7 @@
 
 #include "platform/exe_path.h"
 #include "platform/win32/utf.h"
+#include "tests/support/test_folder.h"
 #include "tests/support/win32_child.h"
 #include "window_support.h"
 
@@ -29,27 +30,28 @@ BOOL CALLBACK FindForm(HWND hwnd, LPARAM find_param) {
 }
 
 // The program in a folder of its own, so its log and settings are its own.
-class ProcessTest : public ::testing::Test {
+class ProcessTest : public TestFolder {
  protected:
   void SetUp() override {
-    dir_ = platform::ExecutableDir() + "process\\";
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    TestFolder::SetUp();
     // The program lives two folders up, in bin/.
-    fs::copy_file(platform::ExecutableDir() + "..\\..\\krt-n56-setup.exe",
-                  dir_ + "krt-n56-setup.exe");
+    fs::copy_file(platform::ExecutableDir() + "..\\..\\krt-n56-setup.exe", Program());
   }
   void TearDown() override {
     if (process_.hProcess) {
       TerminateProcess(process_.hProcess, 255);
+      WaitForSingleObject(process_.hProcess, 30000);
       CloseHandle(process_.hProcess);
       CloseHandle(process_.hThread);
     }
+    TestFolder::TearDown();
   }
+
+  std::string Program() const { return (dir_ / "krt-n56-setup.exe").string(); }
 
   // Starts the program in demo mode and returns its window once it is up.
   HWND Start() {
-    std::wstring command = L"\"" + platform::win32::Wide(dir_) + L"krt-n56-setup.exe\" --demo";
+    std::wstring command = L"\"" + platform::win32::Wide(Program()) + L"\" --demo";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
@@ -72,7 +74,6 @@ class ProcessTest : public ::testing::Test {
     return static_cast<int>(code);
   }
 
-  std::string dir_;
   PROCESS_INFORMATION process_{};
 };
 
@@ -87,7 +88,7 @@ TEST_F(ProcessTest, ClosedFromOutsideEndsTheRunAsTheCloseButtonDoes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     // Values the window brings within its ranges: the file read back shows it was saved.
-    WriteFile(dir_ + "krt-n56-setup.ini", "[Setup]\r\nComPort=4\r\nAddr=300\r\nUseAddr=1yes\r\n");
+    WriteText(dir_ / "krt-n56-setup.ini", "[Setup]\r\nComPort=4\r\nAddr=300\r\nUseAddr=1yes\r\n");
     HWND form = Start();
     ASSERT_NE(form, nullptr);
     for (UINT msg : c.messages) {
@@ -102,11 +103,11 @@ TEST_F(ProcessTest, ClosedFromOutsideEndsTheRunAsTheCloseButtonDoes) {
     CloseHandle(process_.hProcess);
     CloseHandle(process_.hThread);
     process_ = {};
-    EXPECT_EQ(ReadFile(dir_ + "krt-n56-setup.ini"),
+    EXPECT_EQ(FileText(dir_ / "krt-n56-setup.ini"),
               "[Setup]\r\nComPort=4\r\nAddr=255\r\nUseAddr=1\r\n");
-    const std::string log = ReadFile(dir_ + "krt-n56-setup.log");
+    const std::string log = FileText(dir_ / "krt-n56-setup.log");
     EXPECT_TRUE(log.ends_with("\r\n\r\n")) << log;
-    fs::remove(dir_ + "krt-n56-setup.log");
+    fs::remove(dir_ / "krt-n56-setup.log");
   }
 }
 
@@ -119,7 +120,7 @@ TEST_F(ProcessTest, HelpAndVersionPrintWithoutAWindow) {
       {"--version", "krt-n56-setup "},
   };
   for (const auto& c : cases) {
-    const WinChildResult r = RunWinChild({dir_ + "krt-n56-setup.exe", c.option});
+    const WinChildResult r = RunWinChild({Program(), c.option});
     EXPECT_EQ(r.exit_code, 0) << c.option;
     EXPECT_TRUE(r.out.starts_with(c.out_starts)) << r.out;
     EXPECT_EQ(r.err, "") << c.option;

@@ -1,8 +1,6 @@
 #include "window_support.h"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "app/store/settings.h"
 
@@ -50,17 +48,6 @@ BOOL CALLBACK CloseIfBox(HWND hwnd, LPARAM closer_param) {
 
 }  // namespace
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
 void Pump(TForm1* form) {
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -80,11 +67,11 @@ void WindowTest::TearDown() {
 }
 
 void WindowTest::WriteIni(const std::string& text) {
-  WriteFile(SettingsPath(), text);
+  WriteText(SettingsPath(), text);
 }
 
 std::string WindowTest::ReadIni() const {
-  return ReadFile(SettingsPath());
+  return FileText(SettingsPath());
 }
 
 std::unique_ptr<TForm1> WindowTest::ShowForm(TFormOptions options) {

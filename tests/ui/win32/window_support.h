@@ -10,10 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_text.h"
 #include "ui/win32/form1.h"
-
-std::string ReadFile(const std::string& path);
-void WriteFile(const std::string& path, const std::string& text);
 
 // Dispatches every message waiting for this thread, through the window's key
 // preview and dialog keys as the program's loop does.
