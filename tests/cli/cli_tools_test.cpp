@@ -83,7 +83,7 @@ TEST_F(CliToolsTest, ScanFindsEachSensorOnce) {
 TEST_F(CliToolsTest, ScanWithoutASensorFails) {
   const ChildResult r = Run({"scan", "--from", "10", "--to", "12", "--wait", "20"});
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "no sensor answered between 10 and 12\n");
+  EXPECT_EQ(r.err, "Ни один датчик не ответил по адресам 10..12\n");
   EXPECT_EQ(r.exit_code, 1);
 }
 
