@@ -2,10 +2,13 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -42,9 +45,11 @@ struct TOption {
   Outcome (*apply)(CliArgs& args, const std::string& value);
 };
 
-// Options every command takes, before or after its name.
+// Options that may stand before or after the command's name; the bits of
+// TCommand::refused, in this order.
+enum : unsigned { kPortBit = 1, kAddrBit = 2, kEchoBit = 4 };
 constexpr TOption kCommonOptions[] = {
-    {"--port", "NAME",
+    {"--port", "ИМЯ",
      [](CliArgs& args, const std::string& value) -> Outcome {
        if (value.empty()) return "--port: пустое имя порта; нужно COMn или путь к устройству";
        args.port = value;
@@ -57,7 +62,7 @@ constexpr TOption kCommonOptions[] = {
        args.address = *address;
        return std::nullopt;
      }},
-    {"--echo", "auto|on|off",
+    {"--echo", "РЕЖИМ",
      [](CliArgs& args, const std::string& value) -> Outcome {
        if (value != "auto" && value != "on" && value != "off")
          return "--echo: \"" + value + "\" — допустимо auto, on или off";
@@ -84,14 +89,14 @@ constexpr TOption kScanOptions[] = {
      [](CliArgs& args, const std::string& value) -> Outcome {
        return SetNumber<&CliArgs::scan_to, 0, 255>(args, value, "--to");
      }},
-    {"--wait", "MS",
+    {"--wait", "МС",
      [](CliArgs& args, const std::string& value) -> Outcome {
        return SetNumber<&CliArgs::wait_ms, 1, 60000>(args, value, "--wait");
      }},
 };
 
 constexpr TOption kWatchOptions[] = {
-    {"--interval", "MS",
+    {"--interval", "МС",
      [](CliArgs& args, const std::string& value) -> Outcome {
        return SetNumber<&CliArgs::interval_ms, 1, 3600000>(args, value, "--interval");
      }},
@@ -111,22 +116,43 @@ struct TCommand {
   std::span<const TOption> options = {};
   // A second value that may be left out, an address from the first..255.
   const char* optional_value = nullptr;
+  // The common options it has no use for (bits of kCommonOptions), and why:
+  // silently ignored, they would let a technician believe they count.
+  unsigned refused = 0;
+  const char* why = nullptr;
 };
 
 constexpr TCommand kCommands[] = {
-    {"read-l", CliCommand::kReadL},
-    {"read-t", CliCommand::kReadT},
-    {"read-ver", CliCommand::kReadVer},
-    {"read-sn", CliCommand::kReadSN},
-    {"read-addr", CliCommand::kReadAddr},
-    {"write-addr", CliCommand::kWriteAddr, "N"},
-    {"save", CliCommand::kSave},
-    {"reboot", CliCommand::kReboot},
-    {"start", CliCommand::kStart, "N"},
-    {"list-ports", CliCommand::kListPorts},
-    {"scan", CliCommand::kScan, nullptr, 1, kScanOptions},
-    {"watch", CliCommand::kWatch, nullptr, 1, kWatchOptions},
-    {"line", CliCommand::kLine, "FROM", 1, {}, "TO"},
+    {.name = "info", .command = CliCommand::kInfo},
+    {.name = "read-l", .command = CliCommand::kReadL},
+    {.name = "read-t", .command = CliCommand::kReadT},
+    {.name = "read-ver", .command = CliCommand::kReadVer},
+    {.name = "read-sn", .command = CliCommand::kReadSN},
+    {.name = "read-addr", .command = CliCommand::kReadAddr},
+    {.name = "write-addr", .command = CliCommand::kWriteAddr, .value = "N"},
+    {.name = "save", .command = CliCommand::kSave},
+    {.name = "reboot", .command = CliCommand::kReboot},
+    {.name = "start",
+     .command = CliCommand::kStart,
+     .value = "N",
+     .refused = kAddrBit,
+     .why = "датчик опрашивается по адресу 0, новый адрес — значение N команды"},
+    {.name = "list-ports",
+     .command = CliCommand::kListPorts,
+     .refused = kPortBit | kAddrBit | kEchoBit,
+     .why = "она показывает все порты и ни к одному не обращается"},
+    {.name = "scan",
+     .command = CliCommand::kScan,
+     .options = kScanOptions,
+     .refused = kAddrBit,
+     .why = "адреса опроса задают её ключи --from и --to"},
+    {.name = "watch", .command = CliCommand::kWatch, .options = kWatchOptions},
+    {.name = "line",
+     .command = CliCommand::kLine,
+     .value = "ОТ",
+     .optional_value = "ДО",
+     .refused = kAddrBit,
+     .why = "датчики ожидаются по адресу 0, новые адреса — её значения ОТ и ДО"},
 };
 
 std::string CommandNames() {
@@ -158,6 +184,8 @@ CliParse ParseCliArgs(const std::vector<std::string>& args) {
   CliArgs out;
   const TCommand* command = nullptr;
   bool value_taken = false;
+  std::vector<std::string> given;  // the options seen so far
+  unsigned common_given = 0;       // of those, the bits of the common ones
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& word = args[i];
     // A word with a leading dash is an option, unless it is a negative number.
@@ -180,6 +208,12 @@ CliParse ParseCliArgs(const std::vector<std::string>& args) {
         return CliUsageError{fmt::format("ключу {} нужно значение {}", name, option->value)};
       }
       if (Outcome error = option->apply(out, value)) return CliUsageError{*error};
+      // The second value would silently win over the first.
+      if (std::find(given.begin(), given.end(), name) != given.end())
+        return CliUsageError{fmt::format("ключ {} задан дважды; оставьте одно значение", name)};
+      given.push_back(name);
+      for (size_t k = 0; k < std::size(kCommonOptions); ++k)
+        if (option == &kCommonOptions[k]) common_given |= 1u << k;
       continue;
     }
     if (!command) {
@@ -210,53 +244,71 @@ CliParse ParseCliArgs(const std::vector<std::string>& args) {
   if (command->value && !value_taken)
     return CliUsageError{fmt::format("команде {} нужно значение {}, {}..255", command->name,
                                      command->value, command->value_from)};
+  for (size_t k = 0; k < std::size(kCommonOptions); ++k)
+    if (common_given & command->refused & (1u << k))
+      return CliUsageError{fmt::format("ключ {} не действует с командой {}: {}",
+                                       kCommonOptions[k].name, command->name, command->why)};
   if (out.command == CliCommand::kScan && out.scan_from > out.scan_to)
     return CliUsageError{fmt::format("scan: --from {} больше --to {}", out.scan_from, out.scan_to)};
   return out;
 }
 
 std::string CliUsage() {
-  return R"(Usage: krt-n56-cli [--port NAME] [--addr N] [--echo MODE] COMMAND [VALUE]
-       krt-n56-cli list-ports | --help | --version
-  NAME     a port such as COM3 or a device path; default COM1. COMn is the
-           line COMn of section "Ports" of krt-n56-setup.ini when there is one,
-           else the n-th port of list-ports (built-in UARTs first, then USB
-           adapters by their /dev/serial/by-id names). A line on the network:
-           tcp://HOST:PORT (raw), rfc2217://HOST:PORT, mbtcp://HOST[:PORT]
-  N        the sensor's bus address, 0..255; default 0, which every sensor answers
-  MODE     auto, on or off:
-           whether the adapter gives back what it sends before the reply (on,
-           off, or auto: found out); default Echo of section "Line", else auto
-Commands:
-  read-l         displacement, mm
-  read-t         temperature, °C
-  read-ver       firmware version
-  read-sn        serial number
-  read-addr      bus address
-  write-addr N   give the sensor the address N, 1..255 (stored by save, in force
-                 after reboot)
-  save           make the sensor store its settings
-  reboot         restart the sensor; a sensor restarts without a reply, so no
-                 reply, or one cut short, counts as done
-  start N        read everything at address 0, give the sensor the address N
-                 (1..255), store, restart and read the address back at N
-  list-ports     the serial ports, one a line, tab-separated: COM name, device,
-                 by-id name, USB vendor:product, USB serial, what it is, what
-                 maps it
-  scan [--from A] [--to B] [--wait MS]
-                 the sensors answering at A..B (default 1..247; 0, which every
-                 sensor answers, is never asked), each given MS (default 100) to
-                 begin its reply: address, serial number, version
-  watch [--interval MS] [--count N]
-                 time, displacement and temperature every MS (default 200)
-                 until Ctrl+C or N readings
-  line FROM [TO] production line: each sensor plugged in (answering at 0) gets
-                 the next address from FROM up to TO (default 247); Ctrl+C ends.
-                 A sensor may take RestartBudgetMs of section "Line" (default
-                 30000) to restart; one configured in this run is not again
-"start" and "line" add a record per sensor to krt-n56-journal.csv beside the log.
-Exit status: 0 done; 1 the port, the sensor or the output failed (scan: no
-sensor answered; watch: a reading failed; line: a sensor failed); 2 bad command
-line; 3 start: the sensor did not answer at its new address.
+  return R"(Использование: krt-n56-cli [--port ИМЯ] [--addr N] [--echo РЕЖИМ] КОМАНДА [ЗНАЧЕНИЕ]
+               krt-n56-cli list-ports | --help | --version
+  ИМЯ      порт, например COM3, или путь к устройству; по умолчанию COM1.
+           COMn — это строка COMn раздела "Ports" файла krt-n56-setup.ini,
+           если она есть, иначе n-й порт списка list-ports (сначала встроенные
+           UART, затем USB-адаптеры по их именам в /dev/serial/by-id). Линия
+           в сети: tcp://ХОСТ:ПОРТ (байты как есть), rfc2217://ХОСТ:ПОРТ,
+           mbtcp://ХОСТ[:ПОРТ]
+  N        адрес датчика на шине, 0..255; по умолчанию 0, на него отвечает
+           любой датчик
+  РЕЖИМ    auto, on или off: возвращает ли адаптер отправленное перед ответом
+           (on — да, off — нет, auto — выяснить); по умолчанию ключ Echo
+           раздела "Line", иначе auto
+Ключи пишутся до или после команды, значение — через пробел или «=»
+(--addr=5); каждый ключ — не больше одного раза.
+Команды:
+  info           пять значений за одно открытие порта, как их читает «Пуск»:
+                 по строке на значение, подпись и значение через табуляцию
+  read-l         перемещение, мм
+  read-t         температура, °C
+  read-ver       версия прошивки
+  read-sn        серийный номер
+  read-addr      адрес на шине
+  write-addr N   дать датчику адрес N, 1..255 (сохраняется командой save,
+                 действует после reboot)
+  save           датчик сохраняет свои настройки
+  reboot         перезапуск датчика; датчик перезапускается без ответа, поэтому
+                 нет ответа или ответ оборван — значит, выполнено
+  start N        прочитать всё по адресу 0, дать датчику адрес N (1..255),
+                 сохранить, перезапустить и прочитать адрес уже по N;
+                 --addr не принимает
+  list-ports     последовательные порты, по одному в строке, через табуляцию:
+                 имя COM, устройство, имя в by-id, USB-код изготовителя и
+                 изделия, серийный номер USB, что это, откуда назначено
+  scan [--from A] [--to B] [--wait МС]
+                 датчики, отвечающие по адресам A..B (по умолчанию 1..247;
+                 адрес 0, на который отвечает любой датчик, не опрашивается),
+                 каждому МС мс (по умолчанию 100) на начало ответа: адрес,
+                 серийный номер, версия
+  watch [--interval МС] [--count N]
+                 время, перемещение и температура каждые МС мс (по умолчанию
+                 200) до Ctrl+C или N измерений
+  line ОТ [ДО]   производственная линия: каждый подключённый датчик (отвечающий
+                 по адресу 0) получает следующий адрес от ОТ до ДО (по умолчанию
+                 247); Ctrl+C завершает. На перезапуск датчику даётся
+                 RestartBudgetMs раздела "Line" (по умолчанию 30000) мс; датчик,
+                 настроенный в этом запуске, повторно не настраивается
+Один датчик на линии быстрее всего найти командой info или read-addr по
+адресу 0 (по умолчанию): ответ за доли секунды. Датчики на шине ищет scan:
+около 25 с на адреса 1..247.
+Команды start и line добавляют запись о каждом датчике в журнал наладки
+krt-n56-journal.csv рядом с логом.
+Код выхода: 0 — выполнено; 1 — отказ порта, датчика или вывода (scan: ни один
+датчик не ответил; watch: измерение не удалось; line: датчик не настроен;
+info: выведены строки, прочитанные до отказа); 2 — неверная командная строка;
+3 — start: датчик не ответил по новому адресу.
 )";
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 enum class CliCommand {
+  kInfo,
   kReadL,
   kReadT,
   kReadVer,
@@ -44,7 +45,8 @@ struct CliArgs {
 struct CliHelp {};
 struct CliVersion {};
 // A command line that is not valid: one or two lines naming the wrong word and
-// what would have been accepted, without the program's name.
+// what would have been accepted, without the program's name. An option given
+// twice, or one the command would not use, is not valid either.
 struct CliUsageError {
   std::string text;
 };

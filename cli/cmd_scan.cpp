@@ -66,7 +66,8 @@ int RunScanCommand(TModbus& modbus, const CliArgs& args) {
   bar.Clear();
   if (!found.empty()) return kExitDone;
   std::fflush(stdout);
-  std::fputs(fmt::format("no sensor answered between {} and {}\n", range.from, range.to).c_str(),
-             stderr);
+  std::fputs(
+      fmt::format("Ни один датчик не ответил по адресам {}..{}\n", range.from, range.to).c_str(),
+      stderr);
   return kExitFailed;
 }

@@ -19,6 +19,8 @@
 #include "app/port/port_session.h"
 #include "app/store/journal.h"
 #include "app/store/settings.h"
+#include "app/text/readings.h"
+#include "app/text/value_text.h"
 #include "app/wiring/startup.h"
 #include "cli/args.h"
 #include "cli/commands.h"
@@ -57,6 +59,11 @@ TRow RowOf(CliCommand command) {
   }
 }
 
+// "L, мм\t12.500": a row as the window's grid shows it.
+void PrintRow(TRow row, const std::string& text) {
+  PrintLine(std::string(RowCaption(row)) + "\t" + text);
+}
+
 // Runs one command; its value, if any, goes to stdout. The exit status of a
 // command that ran to its end.
 int Execute(TModbus& modbus, const CliArgs& args) {
@@ -71,12 +78,8 @@ int Execute(TModbus& modbus, const CliArgs& args) {
       break;
   }
   if (args.command == CliCommand::kStart) {
-    const TReadings readings = RunCommissioning(
-        modbus, args.value,
-        [](TRow row, const std::string& text) {
-          PrintLine(std::string(RowCaption(row)) + "\t" + text);
-        },
-        JournalPath(), PrintProblem);
+    const TReadings readings =
+        RunCommissioning(modbus, args.value, PrintRow, JournalPath(), PrintProblem);
     if (readings.new_address) return kExitDone;
     std::fflush(stdout);
     std::fprintf(stderr, "Датчик не ответил по новому адресу %u\n", unsigned{args.value});
@@ -94,6 +97,13 @@ int Execute(TModbus& modbus, const CliArgs& args) {
       case CliCommand::kReboot:
         RestartSensor(modbus);
         break;
+      case CliCommand::kInfo: {
+        // Each row as soon as it is read: a failure leaves those before it.
+        TReadings readings;
+        for (TRow row : {kRowL, kRowT, kRowVer, kRowSN, kRowOldAddr})
+          PrintRow(row, ReadRow(modbus, row, readings));
+        break;
+      }
       default:
         PrintLine(ReadRowText(modbus, RowOf(args.command)));
         break;
@@ -169,7 +179,7 @@ int main(int argc, char** argv) {
   const CliParse parse = ParseCliArgs(std::vector<std::string>(argv + 1, argv + argc));
   if (const auto rc = Answer(parse)) return *rc;
   if (LogFolderMissing())
-    std::fprintf(stderr, "krt-n56-cli: журнал не ведётся: нет папки, доступной для записи: %s\n",
+    std::fprintf(stderr, "krt-n56-cli: лог не ведётся: нет папки, доступной для записи: %s\n",
                  Log->GetFileName().c_str());
   StartDebugLog();
   int rc = Run(std::get<CliArgs>(parse));

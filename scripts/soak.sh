@@ -277,7 +277,7 @@ phase_disk() {
 
 # --- several processes configuring sensors into one journal: kill -9 at random
 # points, the disk filling up under it (a small tmpfs as root, else a file size
-# limit), room again. A run that ended by itself without "Журнал не записан"
+# limit), room again. A run that ended by itself without "Журнал наладки не записан"
 # owes its record; a record is whole when it has the journal's ten fields.
 phase_journal() {
   local procs=3 per=$((2 * scale)) d=$work/journal p w pids=() devs=() size limit=""
@@ -309,7 +309,7 @@ phase_journal() {
           wait "$pid" 2>/dev/null
           status=$?
           # Ended by itself (a failed "Пуск" is recorded too) and the record not refused.
-          if grep -q 'Журнал не записан' "$err"; then
+          if grep -q 'Журнал наладки не записан' "$err"; then
             refused=$((refused + 1))
           elif [ "$status" -le 3 ]; then
             owed=$((owed + 1))

@@ -105,7 +105,7 @@ bin=$root/usr/bin
 usage_ok() {
   local out rc=0
   out=$(as_user "$bin/$1" --help 2>&1) || rc=$?
-  if [ "$rc" -ge 128 ] || ! grep -q "^Usage: $1" <<<"$out"; then
+  if [ "$rc" -ge 128 ] || ! grep -q "^Использование: $1" <<<"$out"; then
     echo "$1 --help: exit $rc: $out"
     return 1
   fi

@@ -90,7 +90,9 @@ std::optional<Answer> Bus::Respond(Sensor& s, const Frame& frame, Clock::time_po
   s.requests.push_back(frame);
   if (frame[0] != s.active && frame[0] != 0) return std::nullopt;
   ++s.counters.requests;
-  if (s.ignore_left > 0) {
+  if (s.answer_before_ignore > 0) {
+    --s.answer_before_ignore;
+  } else if (s.ignore_left > 0) {
     --s.ignore_left;
     return std::nullopt;
   }

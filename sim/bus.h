@@ -63,6 +63,7 @@ class Bus {
     std::optional<Clock::time_point> drift_from;  // the first request heard
     bool restarting = false;
     int ignore_left = 0;
+    int answer_before_ignore = 0;  // requests answered before ignore_left applies
     int answers_after_move = 0;
     Counters counters;
     std::deque<Frame> requests;  // the latest kHeardFrames

@@ -71,7 +71,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       continue;
     }
     if (i + 1 >= args.size()) {
-      error = name.rfind("--", 0) == 0 ? "missing value for " + name : "unknown argument " + name;
+      error = name.rfind("--", 0) == 0 ? "ключу " + name + " нужно значение"
+                                       : "неизвестный аргумент " + name;
       return std::nullopt;
     }
     const std::string& v = args[++i];
@@ -119,25 +120,26 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       ok = it != FaultNames().end();
       if (ok) o.config.fault = it->second;
     } else {
-      error = "unknown option " + name;
+      error = "неизвестный ключ " + name;
       return std::nullopt;
     }
     if (!ok || v.empty()) {
-      error = "invalid value for " + name + ": " + v;
+      error = "недопустимое значение ключа " + name + ": " + v;
       return std::nullopt;
     }
   }
   if (o.line > 0 && o.addresses.size() > 1) {
-    error = "--line takes at most one --addr: the address each fresh sensor comes with";
+    error =
+        "--line принимает не больше одного --addr: адрес, с которым приходит каждый новый датчик";
     return std::nullopt;
   }
   if (!o.device.empty()) ++o.lines;
   if (o.lines > 1) {
-    error = "serve one line: --device, --tcp, --rfc2217 or --mbtcp, once";
+    error = "линия одна: --device, --tcp, --rfc2217 или --mbtcp, один раз";
     return std::nullopt;
   }
   if (!o.link.empty() && o.network) {
-    error = "--link names a terminal; a network line has none";
+    error = "--link называет терминал, а у сетевой линии его нет";
     return std::nullopt;
   }
   if (!o.addresses.empty()) o.config.address = o.addresses.front();
@@ -164,44 +166,48 @@ LinePlan LineOf(const Options& options) {
 }
 
 std::string Usage() {
-  return R"(Usage: krt-n56-sim [options]
-A simulated KRT-N56 sensor, a Modbus RTU slave at 9600 8N1. Prints the path of
-the terminal (or the address) it serves as its first line; ends on Ctrl+C or
-SIGTERM.
-  --addr N                 bus address, 1..255 (default 1); 0 is answered too.
-                           Repeat it for more sensors on the line: the k-th
-                           (from 0) gets serial number --sn + k and
-                           displacement --l + k
-  --line N                 a production line: N fresh sensors at --addr, one
-                           at a time; each leaves once it answered at a new
-                           address, the next comes --plug-ms later
-  --plug-ms MS             from one line sensor leaving to the next (default 500)
-  --l MM                   displacement (default 12.5)
-  --t C                    temperature (default 21)
-  --ver MAJOR.MINOR|WORD   firmware version (default 1.2)
-  --sn N                   serial number, 32-bit signed (default 123456)
-  --restart-ms MS          silence after the restart command (default 500)
-  --fault NAME             none, silent, exception, bad-crc, wrong-address,
+  return R"(Использование: krt-n56-sim [ключи]
+Имитатор датчика KRT-N56: ведомый Modbus RTU, 9600 8N1. Первой строкой
+печатает путь терминала (или адрес), на котором отвечает; завершается по
+Ctrl+C или SIGTERM.
+  --addr N                 адрес на шине, 1..255 (по умолчанию 1); на 0 тоже
+                           отвечает. Повторите ключ для нескольких датчиков на
+                           линии: k-й (от 0) получает серийный номер --sn + k и
+                           перемещение --l + k
+  --line N                 производственная линия: N новых датчиков по адресу
+                           --addr, по одному; датчик уходит, ответив по новому
+                           адресу, следующий приходит через --plug-ms
+  --plug-ms МС             от ухода одного датчика линии до прихода следующего
+                           (по умолчанию 500)
+  --l ММ                   перемещение (по умолчанию 12.5)
+  --t ГРАД                 температура (по умолчанию 21)
+  --ver СТ.МЛ|СЛОВО        версия прошивки: старшая.младшая или слово регистра
+                           (по умолчанию 1.2)
+  --sn N                   серийный номер, 32 бита со знаком (по умолчанию 123456)
+  --restart-ms МС          молчание после команды перезапуска (по умолчанию 500)
+  --fault ИМЯ              none, silent, exception, bad-crc, wrong-address,
                            split, late, garbage, function4
-  --split-ms MS            pause inside a split reply (default 60)
-  --late-ms MS             delay of a late reply (default 300)
-  --answer-at-once         answer a complete request at once, without waiting
-                           for the silence that ends a frame
-  --echo                   the line hears itself: every byte sent to the sensors
-                           comes back at once, as from a half-duplex adapter
-  --echo-pause-ms MS       with --echo: the echo in two parts, MS apart
-  --ignore-after-restart N leave the first N requests after a restart unanswered
-  --vanish-after N         end after N replies, the terminal closed under its
-                           user, as an adapter pulled out of its socket
-  --device PATH            serve this serial device instead of a pseudo-terminal
-  --link PATH              also make PATH a symbolic link to the served terminal
-  --tcp PORT               serve TCP port PORT of 127.0.0.1 (0: a free one)
-                           instead of a terminal: raw RTU bytes, one
-                           connection at a time; prints tcp://127.0.0.1:PORT
-  --rfc2217 PORT           the same over Telnet with the COM-PORT-OPTION
-                           (RFC 2217); prints rfc2217://127.0.0.1:PORT
-  --mbtcp PORT             the same as a Modbus TCP gateway (the unit id is
-                           the address); prints mbtcp://127.0.0.1:PORT
+  --split-ms МС            пауза внутри разорванного ответа (по умолчанию 60)
+  --late-ms МС             задержка позднего ответа (по умолчанию 300)
+  --answer-at-once         отвечать на полный запрос сразу, не дожидаясь
+                           паузы, которая завершает кадр
+  --echo                   линия слышит себя: каждый байт, посланный датчикам,
+                           сразу возвращается, как у полудуплексного адаптера
+  --echo-pause-ms МС       с --echo: эхо двумя частями с паузой МС
+  --ignore-after-restart N оставить без ответа первые N запросов после
+                           перезапуска
+  --vanish-after N         завершиться после N ответов, закрыв терминал под
+                           его пользователем, как выдернутый из гнезда адаптер
+  --device ПУТЬ            отвечать на этом последовательном устройстве вместо
+                           псевдотерминала
+  --link ПУТЬ              также сделать ПУТЬ символьной ссылкой на терминал
+  --tcp ПОРТ               отвечать на TCP-порту ПОРТ адреса 127.0.0.1 (0 —
+                           любой свободный) вместо терминала: байты RTU как есть,
+                           одно соединение за раз; печатает tcp://127.0.0.1:ПОРТ
+  --rfc2217 ПОРТ           то же через Telnet с COM-PORT-OPTION (RFC 2217);
+                           печатает rfc2217://127.0.0.1:ПОРТ
+  --mbtcp ПОРТ             то же как шлюз Modbus TCP (номер устройства — адрес);
+                           печатает mbtcp://127.0.0.1:ПОРТ
 )";
 }
 

@@ -252,8 +252,11 @@ void SensorSim::SetEcho(bool echo, int pause_ms) {
   impl_->echo_ = echo;
   impl_->echo_pause_ms_ = pause_ms;
 }
-void SensorSim::IgnoreNext(int n) {
-  impl_->OnFirst([&](Bus::Sensor& s) { s.ignore_left = n; });
+void SensorSim::IgnoreNext(int n, int after) {
+  impl_->OnFirst([&](Bus::Sensor& s) {
+    s.ignore_left = n;
+    s.answer_before_ignore = after;
+  });
 }
 
 uint8_t SensorSim::Address() const {

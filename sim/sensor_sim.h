@@ -66,8 +66,9 @@ class SensorSim {
   void IgnoreAfterRestart(int n);
   // The line's echo of what the master sends (SensorConfig::echo), from now on.
   void SetEcho(bool echo, int pause_ms = 0);
-  // Leaves the next n requests unanswered, from now on.
-  void IgnoreNext(int n);
+  // Leaves n requests unanswered, from now on or once it has answered
+  // `after` more: a sensor that fails part-way through a series of reads.
+  void IgnoreNext(int n, int after = 0);
 
   // The address it answers now (besides 0), and the one written but not yet in
   // force; 0 when no sensor is plugged in.

@@ -39,9 +39,14 @@ std::string What(const TPortLine& line) {
       break;
   }
   if (!line.info) return "терминал";
-  const std::string description = Escaped(line.info->description);
-  if (line.info->latency_timer_ms.empty()) return description;
-  return description + ", таймер задержки " + Escaped(line.info->latency_timer_ms) + " мс";
+  // A port the system knows only by its driver ("serial8250") says so.
+  const platform::SerialPortInfo& info = *line.info;
+  const std::string description = info.description.empty() ? std::string("последовательный порт")
+                                  : info.description == info.driver
+                                      ? "драйвер " + Escaped(info.driver)
+                                      : Escaped(info.description);
+  if (info.latency_timer_ms.empty()) return description;
+  return description + ", таймер задержки " + Escaped(info.latency_timer_ms) + " мс";
 }
 
 std::string Source(const TPortLine& line) {

@@ -41,12 +41,13 @@ std::vector<std::string> JournalFields(const TJournalEntry& e) {
 std::string WriteJournal(const std::string& path, const TJournalEntry& entry) {
   std::string error;
   if (AppendCsv(path, JournalHeader(), CsvRecord(JournalFields(entry)), error)) return {};
-  const std::string text = "Журнал не записан: " + error;
+  const std::string text = "Журнал наладки не записан: " + error;
   Log->Write(text, llError);
   return text;
 }
 
 std::string JournalWarning(const std::string& failure, bool sensor_configured) {
-  return failure + (sensor_configured ? "\nДатчик настроен, но запись о нём в журнал не добавлена."
-                                      : "\nЗапись о пуске в журнал не добавлена.");
+  return failure + (sensor_configured
+                        ? "\nДатчик настроен, но запись о нём в журнал наладки не добавлена."
+                        : "\nЗапись о пуске в журнал наладки не добавлена.");
 }

@@ -10,8 +10,8 @@
 #include "platform/clock.h"
 
 // The results besides a failure's own text.
-inline constexpr const char* kJournalOk = "ok";
-inline constexpr const char* kJournalNoAnswer = "no answer at new address";
+inline constexpr const char* kJournalOk = "настроен";
+inline constexpr const char* kJournalNoAnswer = "нет ответа по новому адресу";
 
 struct TJournalEntry {
   platform::LocalTime time;
@@ -31,7 +31,7 @@ std::vector<std::string> JournalFields(const TJournalEntry& entry);
 
 // Appends the entry's record, with a header when the file is new. A journal
 // that cannot be written is logged at llError and its text returned,
-// "Журнал не записан: <path>: <reason>", for the caller to show; empty when
+// "Журнал наладки не записан: <path>: <reason>", for the caller to show; empty when
 // the record was written. Never raises.
 std::string WriteJournal(const std::string& path, const TJournalEntry& entry);
 

@@ -71,7 +71,7 @@ void TMainWindow::SaveIni() {
 
 void TMainWindow::ShowStartWarnings() {
   if (LogFolderMissing())
-    view_.ShowWarning("Журнал не ведётся: нет папки, доступной для записи: " + Log->GetFileName());
+    view_.ShowWarning("Лог не ведётся: нет папки, доступной для записи: " + Log->GetFileName());
   if (!settings_problem_.empty()) view_.ShowWarning(settings_problem_);
 }
 

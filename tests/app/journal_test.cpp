@@ -76,16 +76,16 @@ TEST_F(JournalTest, RecordsWhatWasReadAndItsResult) {
   ASSERT_EQ(WriteJournal(path, Entry(kJournalNoAnswer)), "");
   EXPECT_EQ(FileText(path),
             std::string(kHeader) +
-                "2026-12-17 09:05:03,COM3,-2,10.5,12.500,21.0,7,5,5,ok\r\n"
+                "2026-12-17 09:05:03,COM3,-2,10.5,12.500,21.0,7,5,5,настроен\r\n"
                 "2026-12-17 09:05:03,COM3,,,3.000,20.5,,5,,\"Ошибка, \"\"данных\"\"\"\r\n"
-                "2026-12-17 09:05:03,COM3,,,,,,5,,no answer at new address\r\n");
+                "2026-12-17 09:05:03,COM3,,,,,,5,,нет ответа по новому адресу\r\n");
 }
 
 TEST_F(JournalTest, AJournalThatCannotBeWrittenIsReportedOnly) {
   LogCapture log("journal");
   const std::string bad = platform::ExecutableDir() + "no-such-folder/krt-n56-journal.csv";
   const std::string failure = WriteJournal(bad, Entry(kJournalOk));
-  EXPECT_TRUE(failure.starts_with("Журнал не записан: " + bad + ": ")) << failure;
+  EXPECT_TRUE(failure.starts_with("Журнал наладки не записан: " + bad + ": ")) << failure;
   const auto lines = log.Lines();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], "[E] " + failure);
@@ -154,10 +154,11 @@ TEST_F(CommissioningTest, EveryStartLeavesOneRecord) {
     return fields;
   };
   using F = std::vector<std::string>;
-  EXPECT_EQ(tail(records[0]), (F{"COM2", "4242", "1.2", "12.500", "21.0", "7", "5", "5", "ok"}));
+  EXPECT_EQ(tail(records[0]),
+            (F{"COM2", "4242", "1.2", "12.500", "21.0", "7", "5", "5", "настроен"}));
   EXPECT_EQ(tail(records[1]), (F{"COM2", "", "", "12.500", "", "", "6", "", "Таймаут чтения"}));
-  EXPECT_EQ(tail(records[2]),
-            (F{"COM2", "4242", "1.2", "12.500", "21.0", "5", "6", "", "no answer at new address"}));
+  EXPECT_EQ(tail(records[2]), (F{"COM2", "4242", "1.2", "12.500", "21.0", "5", "6", "",
+                                 "нет ответа по новому адресу"}));
 }
 
 TEST_F(CommissioningTest, AJournalThatFailsIsHandedToTheCallerOnce) {
@@ -170,7 +171,7 @@ TEST_F(CommissioningTest, AJournalThatFailsIsHandedToTheCallerOnce) {
   EXPECT_EQ(FailureOf([&] { RunCommissioning(*link, 6, none, path, note); }), "Таймаут чтения");
   fs::remove(path);
   ASSERT_EQ(failures.size(), 2u) << "one for the sensor configured, one for the failed start";
-  EXPECT_EQ(failures[0], "Журнал не записан: " + path + ": Не является обычным файлом");
+  EXPECT_EQ(failures[0], "Журнал наладки не записан: " + path + ": Не является обычным файлом");
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ class ProductionLineTest : public TestFolder {
       EXPECT_EQ(turns[k].serial_number, 500 + k);
       EXPECT_EQ(turns[k].address, from + k);
       EXPECT_TRUE(turns[k].ok);
-      EXPECT_EQ(turns[k].result, "ok");
+      EXPECT_EQ(turns[k].result, "настроен");
     }
   }
 

@@ -51,7 +51,15 @@ TEST_F(CliComTest, CommandsPrintWhatTheWindowShows) {
       {{"--port", "COM21", "--addr", "6", "read-l"}, "", "Таймаут чтения\r\n", 1},
       {{"--port", "COM22", "read-l"}, "", "Таймаут чтения\r\n", 1},
       {{"--port", "COM25", "read-l"}, "", "Неверный адрес\r\n", 1},
+      {{"--port", "COM21", "--addr", "1", "info"},
+       "L, мм\t12.500\r\nT, °C\t21.0\r\nVer\t1.2\r\nSN\t123456\r\nАдрес старый\t1\r\n",
+       "",
+       0},
       {{"--port", "COM21", "read-x"}, "", "krt-n56-cli: ", 2},
+      {{"--port", "COM21", "--addr", "1", "--addr", "2", "read-l"},
+       "",
+       "krt-n56-cli: ключ --addr",
+       2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));

@@ -7,6 +7,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
 
 #include "platform/os_error.h"
 #include "platform/serial_port.h"
@@ -32,7 +36,33 @@ sim::SensorConfig Config() {
   return c;
 }
 
-const char kUsage[] = "Usage: krt-n56-cli";
+const char kUsage[] = "Использование: krt-n56-cli";
+
+// The first run of three or more Latin words in text, such as "no sensor
+// answered"; empty when there is none. The commands' names, and names with a
+// dash, a dot, a digit or a slash (list-ports, --addr, COM3,
+// krt-n56-journal.csv) are no words.
+std::string EnglishRun(const std::string& text) {
+  static const std::set<std::string> kCommands = {"info", "save",  "reboot", "start",
+                                                  "scan", "watch", "line"};
+  std::istringstream in(text);
+  std::string run;
+  int words = 0;
+  for (std::string token; in >> token;) {
+    const size_t first = token.find_first_not_of("([«\"");
+    const size_t last = token.find_last_not_of(")]»\",.;:");
+    const std::string word =
+        first == std::string::npos || last < first ? "" : token.substr(first, last - first + 1);
+    const bool latin = !kCommands.contains(word) && !word.empty() &&
+                       std::all_of(word.begin(), word.end(), [](char c) {
+                         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+                       });
+    words = latin ? words + 1 : 0;
+    run = latin ? (words == 1 ? word : run + " " + word) : "";
+    if (words >= 3) return run;
+  }
+  return {};
+}
 
 // Each test gets its own copy of the program, so the log and settings file
 // beside it are its own.
@@ -167,6 +197,17 @@ TEST_F(CliTest, UsageErrorsNameTheWrongWordAndWhatIsAccepted) {
       {{"--addr"}, "--addr", "N"},
       {{"--port", "", "read-l"}, "--port", "COMn"},
       {{"--speed", "9600", "read-l"}, "\"--speed\"", "--port, --addr"},
+      // Given twice: the second would silently win.
+      {{"--addr", "5", "--addr", "6", "read-l"}, "--addr", "дважды"},
+      {{"--echo=on", "read-l", "--echo", "off"}, "--echo", "дважды"},
+      {{"--port", "COM2", "read-l"}, "--port", "дважды"},
+      {{"scan", "--wait", "5", "--wait=6"}, "--wait", "дважды"},
+      {{"watch", "--count", "1", "--count", "2"}, "--count", "дважды"},
+      // An option the command has no use for.
+      {{"--addr", "3", "start", "4"}, "--addr", "start"},
+      {{"line", "5", "--addr", "0"}, "--addr", "line"},
+      {{"--addr", "3", "scan"}, "--addr", "--from"},
+      {{"list-ports"}, "--port", "list-ports"},  // the sensor's port, given by the fixture
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -177,6 +218,7 @@ TEST_F(CliTest, UsageErrorsNameTheWrongWordAndWhatIsAccepted) {
     EXPECT_NE(r.err.find(c.wrong), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(c.accepted), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
+    EXPECT_EQ(EnglishRun(r.err), "") << r.err;
   }
   // Refused before anything was sent.
   EXPECT_EQ(sensor.GetCounters().frames, 0u);
@@ -194,6 +236,34 @@ TEST_F(CliTest, HelpAndVersionGoToStdout) {
   const ChildResult r = Run({"--version"});
   EXPECT_EQ(r.out, "krt-n56-cli " KRT_VERSION "\n");
   EXPECT_EQ(r.exit_code, 0);
+}
+
+TEST_F(CliTest, HelpSpeaksRussianAndSaysHowToFindASensor) {
+  EXPECT_EQ(EnglishRun("Ключ --addr: the address each sensor comes with"), "the address each");
+  EXPECT_EQ(EnglishRun("auto, on или off; list-ports --addr COM3 krt-n56-journal.csv"), "");
+  const ChildResult r = Run({"--help"});
+  EXPECT_EQ(EnglishRun(r.out), "");
+  // The quick way for a lone sensor, and the way for a bus.
+  EXPECT_NE(r.out.find("командой info или read-addr"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("ищет scan"), std::string::npos) << r.out;
+}
+
+TEST_F(CliTest, InfoPrintsTheFiveRowsOfStartInOneOpen) {
+  const ChildResult r = RunOnSensor({"--addr", "5", "info"});
+  EXPECT_EQ(r.out, "L, мм\t12.500\nT, °C\t21.0\nVer\t10.5\nSN\t-2\nАдрес старый\t5\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.exit_code, 0);
+  const std::string log = LogText();
+  EXPECT_NE(log.find("Порт открыт"), std::string::npos);
+  EXPECT_EQ(log.find("Порт открыт"), log.rfind("Порт открыт"));
+}
+
+TEST_F(CliTest, InfoStopsAtTheFirstFailureWithTheRowsSoFar) {
+  sensor.IgnoreNext(100, 3);  // L, T and Ver answered, then silence
+  const ChildResult r = RunOnSensor({"info"});
+  EXPECT_EQ(r.out, "L, мм\t12.500\nT, °C\t21.0\nVer\t10.5\n");
+  EXPECT_TRUE(r.err.starts_with("Таймаут чтения\n")) << r.err;
+  EXPECT_EQ(r.exit_code, 1);
 }
 
 TEST_F(CliTest, RebootFailsOnAnythingButTheSilenceOfARestart) {
@@ -270,7 +340,7 @@ TEST_F(CliTest, ListPortsShowsTheDeviceBehindEachName) {
           "\t0403:6001\tA50285BI\tFTDI FT232R USB UART, таймер задержки 16 мс\tпо умолчанию\n" +
           "COM3\t" + dev +
           "ttyACM0\t-\t2341:0043\t-\tArduino (www.arduino.cc) Uno\tпо умолчанию\n" + "-\t" + dev +
-          "ttyS0\t-\t-\t-\tserial8250\tимя COM не назначено\n");
+          "ttyS0\t-\t-\t-\tдрайвер serial8250\tимя COM не назначено\n");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.exit_code, 0);
 
@@ -369,7 +439,7 @@ TEST_F(CliTest, AProgramInAFolderItsUserCannotWriteUsesTheUsersFolders) {
       EXPECT_NE(r.err.find(c.device), std::string::npos) << r.err;
     }
     EXPECT_FALSE(fs::exists(bin / "krt-n56-cli.log"));
-    const std::string warning = "журнал не ведётся";
+    const std::string warning = "лог не ведётся";
     if (c.log.empty()) {
       EXPECT_NE(r.err.find(warning), std::string::npos) << r.err;
       EXPECT_EQ(r.err.find(warning), r.err.rfind(warning));  // once

@@ -68,7 +68,7 @@ TEST_F(CliToolsTest, ScanFindsEachSensorOnce) {
 TEST_F(CliToolsTest, ScanWithoutASensorFails) {
   const ChildResult r = Run({"scan", "--from", "10", "--to", "12", "--wait", "20"});
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "no sensor answered between 10 and 12\n");
+  EXPECT_EQ(r.err, "Ни один датчик не ответил по адресам 10..12\n");
   EXPECT_EQ(r.exit_code, 1);
 }
 
@@ -111,7 +111,8 @@ TEST_F(CliToolsTest, StartIsJournaled) {
       records[0].starts_with("\xEF\xBB\xBF"
                              "Дата и время,Порт,SN,"))
       << records[0];
-  EXPECT_TRUE(records[1].ends_with("," + sensor.DevicePath() + ",1003,10.5,12.500,21.0,3,9,9,ok\r"))
+  EXPECT_TRUE(
+      records[1].ends_with("," + sensor.DevicePath() + ",1003,10.5,12.500,21.0,3,9,9,настроен\r"))
       << records[1];
   EXPECT_TRUE(records[2].ends_with("," + sensor.DevicePath() + ",,,,,,9,,Таймаут чтения\r"))
       << records[2];
@@ -171,9 +172,9 @@ TEST_F(CliLineTest, ConfiguresThreeSlowSensorsOneAfterAnother) {
   sensor.StartLine(SlowLine());
   const ChildResult r = Run({"line", "5", "7"});
   EXPECT_EQ(r.out,
-            "500 → 5: ok\n"
-            "501 → 6: ok\n"
-            "502 → 7: ok\n"
+            "500 → 5: настроен\n"
+            "501 → 6: настроен\n"
+            "502 → 7: настроен\n"
             "Настроено: 3, с ошибкой: 0\n");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.exit_code, 0);
@@ -182,7 +183,7 @@ TEST_F(CliLineTest, ConfiguresThreeSlowSensorsOneAfterAnother) {
 
 TEST_F(CliLineTest, CtrlCEndsTheLineWithItsSummary) {
   ChildProcess cli(Args({"line", "5"}));
-  EXPECT_EQ(cli.ReadLine(), "500 → 5: ok");
+  EXPECT_EQ(cli.ReadLine(), "500 → 5: настроен");
   cli.Signal(SIGINT);
   const ChildResult r = cli.Wait();
   EXPECT_TRUE(r.out.ends_with("Настроено: 1, с ошибкой: 0\n") ||

@@ -134,7 +134,7 @@ TEST_F(JournalFaults, TextThatASpreadsheetWouldRunStaysText) {
       {"=2+3", "@SUM(A1)", "'=2+3", "'@SUM(A1)"},
       {"+7", "-1", "'+7", "'-1"},
       {"\tCOM1", "\rx", "'\tCOM1", "\"'\rx\""},
-      {"COM3", "ok", "COM3", "ok"},
+      {"COM3", "настроен", "COM3", "настроен"},
   };
   for (const auto& c : cases) {
     e.port = c.port;

@@ -333,7 +333,7 @@ TEST_F(ProgramFaults, AJournalThatIsNoRegularFileIsRefusedAndTheSensorConfigured
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(sensor_.Address(), address);
     const std::string refusal =
-        "Журнал не записан: " + journal.string() + ": Не является обычным файлом";
+        "Журнал наладки не записан: " + journal.string() + ": Не является обычным файлом";
     EXPECT_EQ(r.err, refusal + "\n");
     EXPECT_NE(CliLog().find("[E] " + refusal + "\r\n"), std::string::npos);
     ++address;
@@ -405,8 +405,8 @@ TEST_F(ProgramFaults, ALinkPlacedInAFolderOthersWriteIsNeverFollowed) {
   EXPECT_EQ(FileText(victim / "private"), "mine\n");
   const std::string refusal =
       "Символическая ссылка в папке, открытой для записи другим пользователям";
-  EXPECT_NE(r.err.find("Журнал не записан: " + (dir_ / "krt-n56-journal.csv").string() + ": " +
-                       refusal + "\n"),
+  EXPECT_NE(r.err.find("Журнал наладки не записан: " + (dir_ / "krt-n56-journal.csv").string() +
+                       ": " + refusal + "\n"),
             std::string::npos)
       << r.err;
   EXPECT_NE(FileText(dir_ / "fatal.log").find(refusal), std::string::npos);

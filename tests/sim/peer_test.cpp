@@ -145,9 +145,11 @@ TEST(SimProgram, RefusesABadCommandLine) {
     SCOPED_TRACE(args[0]);
     const ChildResult r = RunChild(argv);
     EXPECT_EQ(r.exit_code, 2);
-    EXPECT_NE(r.err.find("Usage: krt-n56-sim"), std::string::npos);
+    EXPECT_NE(r.err.find("Использование: krt-n56-sim"), std::string::npos);
     EXPECT_EQ(r.out, "");
   }
+  const ChildResult zero = RunChild({KRT_SIM_PATH, "--addr", "0"});
+  EXPECT_TRUE(zero.err.starts_with("недопустимое значение ключа --addr: 0\n")) << zero.err;
   const ChildResult missing = RunChild({KRT_SIM_PATH, "--device", "/nonexistent/tty"});
   EXPECT_EQ(missing.exit_code, 1);
   EXPECT_NE(missing.err, "");

@@ -168,10 +168,11 @@ TEST_F(MainWindowTest, StartWritesItsJournalRecordAndRaisesTheAddress) {
     std::string port;
     std::string result;
   } cases[] = {
-      {"plain", "", false, 50, 5, "COM3", "ok"},
-      {"auto-increment", "AutoIncrement=1\n", false, 50, 6, "COM3", "ok"},
-      {"no read-back", "AutoIncrement=1\n", false, 600000, 5, "COM3", "no answer at new address"},
-      {"demo", "", true, 50, 5, "демо", "ok"},
+      {"plain", "", false, 50, 5, "COM3", "настроен"},
+      {"auto-increment", "AutoIncrement=1\n", false, 50, 6, "COM3", "настроен"},
+      {"no read-back", "AutoIncrement=1\n", false, 600000, 5, "COM3",
+       "нет ответа по новому адресу"},
+      {"demo", "", true, 50, 5, "демо", "настроен"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -321,9 +322,9 @@ TEST_F(MainWindowTest, AJournalThatCannotBeWrittenIsAWarning) {
   const auto boxes = view.Boxes();
   ASSERT_EQ(boxes.size(), 1u);
   // The file, the reason, and that the sensor is configured all the same.
-  EXPECT_EQ(boxes[0], "warning: Журнал не записан: " + JournalPath() +
+  EXPECT_EQ(boxes[0], "warning: Журнал наладки не записан: " + JournalPath() +
                           ": Не является обычным файлом\nДатчик настроен, но запись о нём в "
-                          "журнал не добавлена.");
+                          "журнал наладки не добавлена.");
 }
 
 TEST_F(MainWindowTest, DemoModeSaysSo) {
