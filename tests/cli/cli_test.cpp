@@ -253,7 +253,7 @@ TEST_F(CliTest, InfoPrintsTheFiveRowsOfStartInOneOpen) {
   EXPECT_EQ(r.out, "L, мм\t12.500\nT, °C\t21.0\nVer\t10.5\nSN\t-2\nАдрес старый\t5\n");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.exit_code, 0);
-  const std::string log = LogText();
+  const std::string log = CliLog();
   EXPECT_NE(log.find("Порт открыт"), std::string::npos);
   EXPECT_EQ(log.find("Порт открыт"), log.rfind("Порт открыт"));
 }
