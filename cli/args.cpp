@@ -101,6 +101,15 @@ constexpr TOption kWatchOptions[] = {
      }},
 };
 
+constexpr TOption kJournalOptions[] = {
+    {"--xlsx", "FILE",
+     [](CliArgs& args, const std::string& value) -> Outcome {
+       if (value.empty()) return "--xlsx: пустое имя файла";
+       args.xlsx = value;
+       return std::nullopt;
+     }},
+};
+
 struct TCommand {
   const char* name;
   CliCommand command;
@@ -127,6 +136,7 @@ constexpr TCommand kCommands[] = {
     {"scan", CliCommand::kScan, nullptr, 1, kScanOptions},
     {"watch", CliCommand::kWatch, nullptr, 1, kWatchOptions},
     {"line", CliCommand::kLine, "FROM", 1, {}, "TO"},
+    {"journal", CliCommand::kJournal, nullptr, 1, kJournalOptions},
 };
 
 std::string CommandNames() {
@@ -210,6 +220,8 @@ CliParse ParseCliArgs(const std::vector<std::string>& args) {
   if (command->value && !value_taken)
     return CliUsageError{fmt::format("команде {} нужно значение {}, {}..255", command->name,
                                      command->value, command->value_from)};
+  if (out.command == CliCommand::kJournal && out.xlsx.empty())
+    return CliUsageError{"команде journal нужен ключ --xlsx FILE"};
   if (out.command == CliCommand::kScan && out.scan_from > out.scan_to)
     return CliUsageError{fmt::format("scan: --from {} больше --to {}", out.scan_from, out.scan_to)};
   return out;
@@ -254,6 +266,8 @@ Commands:
                  the next address from FROM up to TO (default 247); Ctrl+C ends.
                  A sensor may take RestartBudgetMs of section "Line" (default
                  30000) to restart; one configured in this run is not again
+  journal --xlsx FILE
+                 the journal below as a workbook (.xlsx) for the office
 "start" and "line" add a record per sensor to krt-n56-journal.csv beside the log.
 Exit status: 0 done; 1 the port, the sensor or the output failed (scan: no
 sensor answered; watch: a reading failed; line: a sensor failed); 2 bad command

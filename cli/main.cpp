@@ -18,6 +18,7 @@
 #include "app/port/port_list.h"
 #include "app/port/port_session.h"
 #include "app/store/journal.h"
+#include "app/store/journal_xlsx.h"
 #include "app/store/settings.h"
 #include "app/wiring/startup.h"
 #include "cli/args.h"
@@ -119,7 +120,19 @@ int ListPorts(const TModbus& link) {
   return kExitDone;
 }
 
+int SaveJournal(const std::string& xlsx) {
+  try {
+    WriteJournalXlsx(JournalPath(), xlsx);
+  } catch (const Exception& e) {
+    PrintProblem(e.Message());
+    return kExitFailed;
+  }
+  return kExitDone;
+}
+
 int Run(const CliArgs& args) {
+  // A file's work: no port, no link.
+  if (args.command == CliCommand::kJournal) return SaveJournal(args.xlsx);
   // Ctrl+C and a hang-up end the run cleanly from here on.
   const platform::CloseRequest close_request(StopLink);
   // The window's settings file: read, never written.
