@@ -190,13 +190,20 @@ void WriteJournalXlsx(const std::string& csv_path, const std::string& xlsx_path)
   const std::string part = xlsx_path + ".part";
   lxw_error error = LXW_NO_ERROR;
   int os_error = 0;
+  // Made here first, so a failure is said in the system's words (the library
+  // would print only its own on stderr), and then named as the library opens it.
+  std::string library_part;
   {
-    // Found out first in the system's words: the library would print only its own on stderr.
     const platform::FileHandle probe = platform::OpenForWriting(part);
     if (!probe.Valid()) fail(platform::ErrorText(platform::LastError()));
   }
+  if (!platform::CLibraryPath(part, library_part)) {
+    const int reason = platform::LastError();
+    platform::RemoveFile(part);
+    fail(platform::ErrorText(reason));
+  }
   {
-    TWorkbook book(part);
+    TWorkbook book(library_part);
     if (!book.Get()) fail("нет памяти");
     FillSheet(book, records);
     error = book.Close();
