@@ -1,5 +1,6 @@
-// The journal as a workbook: read back by openpyxl, a reader of its own, and
-// the failures that leave what was there.
+// The journal as a workbook: read back by openpyxl, a reader of its own, in a
+// folder whose name the ANSI code page may lack, and the failures that leave
+// what was there.
 
 #include "app/store/journal_xlsx.h"
 
@@ -7,10 +8,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "app/store/journal.h"
 #include "platform/exe_path.h"
+#include "platform/file.h"
 #include "tests/support/failure_of.h"
 #include "tests/support/file_text.h"
 
@@ -97,6 +100,19 @@ TEST_F(JournalXlsxTest, ASpreadsheetReadsNumbersDatesAndTheHeaderAsSuch) {
             "J3 s str Ошибка, \"данных\" General\n");
 }
 #endif
+
+TEST_F(JournalXlsxTest, AFolderWithCyrillicInItsName) {
+  Add("COM3", {}, "ok");
+  const fs::path folder = dir / fs::path(u8"наладка");
+  fs::create_directory(folder);
+  const std::u8string name = (folder / kJournalXlsxName).u8string();
+  const std::string path(name.begin(), name.end());
+  WriteJournalXlsx(csv, path);
+  std::string workbook;
+  ASSERT_TRUE(platform::ReadWholeFile(path, workbook));
+  EXPECT_TRUE(workbook.starts_with("PK"));  // a zip, as every workbook
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}
 
 TEST_F(JournalXlsxTest, AFailureSaysWhichFileAndLeavesWhatWasThere) {
   const std::string missing_folder = (dir / "no-such-folder" / "j.xlsx").string();
