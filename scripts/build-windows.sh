@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows programs into build-win/bin/ with Debian's mingw-w64,
 # statically linked. The dependencies are built once into build-win/deps/ from
-# what Debian ships: libzip from its source package, GoogleTest from
+# what Debian ships: libzip and libxlsxwriter from their source packages, GoogleTest from
 # /usr/src/googletest, the fmt headers copied (header-only use).
 # Usage: scripts/build-windows.sh [cmake --build arguments, e.g. --target krt-n56-cli]
 set -euo pipefail
@@ -60,6 +60,26 @@ build_libzip() {
   cmake --install "$deps/libzip-build" >/dev/null
 }
 
+# libxlsxwriter from its source package, with the minizip it bundles; zlib is
+# mingw-w64's, as for libzip.
+build_libxlsxwriter() {
+  [ -f "$prefix/lib/libxlsxwriter.a" ] && return
+  echo "== libxlsxwriter for Windows (build-win/deps/)"
+  mkdir -p "$deps/src"
+  if [ -z "$(find "$deps/src" -maxdepth 1 -name 'libxlsxwriter-*' -type d)" ]; then
+    apt-cache showsrc libxlsxwriter 2>/dev/null | grep -q '^Package:' || add_deb_src
+    (cd "$deps/src" && apt-get source -qq libxlsxwriter >/dev/null)
+  fi
+  local src
+  src=$(find "$deps/src" -maxdepth 1 -name 'libxlsxwriter-*' -type d | head -n1)
+  cmake -S "$src" -B "$deps/libxlsxwriter-build" -G Ninja "${launcher[@]}" \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DKRT_WIN_PREFIX="$prefix" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
+    -DUSE_SYSTEM_MINIZIP=OFF -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF >/dev/null
+  cmake --build "$deps/libxlsxwriter-build" -j "$jobs"
+  cmake --install "$deps/libxlsxwriter-build" >/dev/null
+}
+
 build_gtest() {
   [ -f "$prefix/lib/libgtest.a" ] && return
   echo "== GoogleTest for Windows (build-win/deps/)"
@@ -80,6 +100,7 @@ install_fmt() {
 }
 
 build_libzip
+build_libxlsxwriter
 build_gtest
 install_fmt
 
