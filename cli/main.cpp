@@ -179,7 +179,7 @@ std::optional<int> Answer(const CliParse& parse) {
 
 int main(int argc, char** argv) {
   platform::UseUtf8Console();
-  const CliParse parse = ParseCliArgs(std::vector<std::string>(argv + 1, argv + argc));
+  const CliParse parse = ParseCliArgs(platform::Utf8Arguments(argc, argv));
   if (const auto rc = Answer(parse)) return *rc;
   if (LogFolderMissing())
     std::fprintf(stderr, "krt-n56-cli: журнал не ведётся: нет папки, доступной для записи: %s\n",
