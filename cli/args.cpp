@@ -106,6 +106,15 @@ constexpr TOption kWatchOptions[] = {
      }},
 };
 
+constexpr TOption kJournalOptions[] = {
+    {"--xlsx", "ФАЙЛ",
+     [](CliArgs& args, const std::string& value) -> Outcome {
+       if (value.empty()) return "--xlsx: пустое имя файла";
+       args.xlsx = value;
+       return std::nullopt;
+     }},
+};
+
 struct TCommand {
   const char* name;
   CliCommand command;
@@ -153,6 +162,11 @@ constexpr TCommand kCommands[] = {
      .optional_value = "ДО",
      .refused = kAddrBit,
      .why = "датчики ожидаются по адресу 0, новые адреса — её значения ОТ и ДО"},
+    {.name = "journal",
+     .command = CliCommand::kJournal,
+     .options = kJournalOptions,
+     .refused = kPortBit | kAddrBit | kEchoBit,
+     .why = "она читает журнал наладки и к порту не обращается"},
 };
 
 std::string CommandNames() {
@@ -248,6 +262,8 @@ CliParse ParseCliArgs(const std::vector<std::string>& args) {
     if (common_given & command->refused & (1u << k))
       return CliUsageError{fmt::format("ключ {} не действует с командой {}: {}",
                                        kCommonOptions[k].name, command->name, command->why)};
+  if (out.command == CliCommand::kJournal && out.xlsx.empty())
+    return CliUsageError{"команде journal нужен ключ --xlsx ФАЙЛ"};
   if (out.command == CliCommand::kScan && out.scan_from > out.scan_to)
     return CliUsageError{fmt::format("scan: --from {} больше --to {}", out.scan_from, out.scan_to)};
   return out;
@@ -301,6 +317,9 @@ std::string CliUsage() {
                  247); Ctrl+C завершает. На перезапуск датчику даётся
                  RestartBudgetMs раздела "Line" (по умолчанию 30000) мс; датчик,
                  настроенный в этом запуске, повторно не настраивается
+  journal --xlsx ФАЙЛ
+                 журнал наладки (ниже) в виде книги Excel (.xlsx) для офиса;
+                 к порту не обращается
 Один датчик на линии быстрее всего найти командой info или read-addr по
 адресу 0 (по умолчанию): ответ за доли секунды. Датчики на шине ищет scan:
 около 25 с на адреса 1..247.
@@ -308,6 +327,7 @@ std::string CliUsage() {
 krt-n56-journal.csv рядом с логом.
 Код выхода: 0 — выполнено; 1 — отказ порта, датчика или вывода (scan: ни один
 датчик не ответил; watch: измерение не удалось; line: датчик не настроен;
+journal: журнал наладки не прочитан или книга не записана;
 info: выведены строки, прочитанные до отказа); 2 — неверная командная строка;
 3 — start: датчик не ответил по новому адресу.
 )";

@@ -23,6 +23,7 @@ enum class CliCommand {
   kScan,
   kWatch,
   kLine,
+  kJournal,
 };
 
 struct CliArgs {
@@ -39,6 +40,8 @@ struct CliArgs {
   // watch
   uint32_t interval_ms = 200;
   uint64_t count = 0;  // 0: until Ctrl+C
+  // journal
+  std::string xlsx;  // the workbook to write
 };
 
 // What the command line asks for: a command to run, the usage or the version.

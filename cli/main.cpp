@@ -18,6 +18,7 @@
 #include "app/port/port_list.h"
 #include "app/port/port_session.h"
 #include "app/store/journal.h"
+#include "app/store/journal_xlsx.h"
 #include "app/store/settings.h"
 #include "app/text/readings.h"
 #include "app/text/value_text.h"
@@ -129,7 +130,19 @@ int ListPorts(const TModbus& link) {
   return kExitDone;
 }
 
+int SaveJournal(const std::string& xlsx) {
+  try {
+    WriteJournalXlsx(JournalPath(), xlsx);
+  } catch (const Exception& e) {
+    PrintProblem(e.Message());
+    return kExitFailed;
+  }
+  return kExitDone;
+}
+
 int Run(const CliArgs& args) {
+  // A file's work: no port, no link.
+  if (args.command == CliCommand::kJournal) return SaveJournal(args.xlsx);
   // Ctrl+C and a hang-up end the run cleanly from here on.
   const platform::CloseRequest close_request(StopLink);
   // The window's settings file: read, never written.
@@ -176,7 +189,7 @@ std::optional<int> Answer(const CliParse& parse) {
 
 int main(int argc, char** argv) {
   platform::UseUtf8Console();
-  const CliParse parse = ParseCliArgs(std::vector<std::string>(argv + 1, argv + argc));
+  const CliParse parse = ParseCliArgs(platform::Utf8Arguments(argc, argv));
   if (const auto rc = Answer(parse)) return *rc;
   if (LogFolderMissing())
     std::fprintf(stderr, "krt-n56-cli: лог не ведётся: нет папки, доступной для записи: %s\n",

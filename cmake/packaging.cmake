@@ -33,9 +33,61 @@ foreach(_f changelog man/krt-n56-setup.1 man/krt-n56-cli.1 man/krt-n56-sim.1)
 endforeach()
 add_custom_target(krt_package_files ALL DEPENDS ${_gz_files})
 
+# The licence of LICENSE as Debian's copyright file wants it: the text after
+# its title and copyright lines, each line indented, an empty one as " .".
+file(STRINGS ${CMAKE_SOURCE_DIR}/LICENSE _licence)
+list(SUBLIST _licence 4 -1 _licence)
+set(_copyright "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: krt-n56-setup
+
+Files: *
+Copyright: 2026 KRT-N56 setup tool developers
+License: Expat
+")
+foreach(_line IN LISTS _licence)
+  if(_line STREQUAL "")
+    string(APPEND _copyright " .\n")
+  else()
+    string(APPEND _copyright " ${_line}\n")
+  endif()
+endforeach()
+file(CONFIGURE OUTPUT ${_gz}/copyright CONTENT "${_copyright}")
+
+# AppStream: the release of the changelog's newest entry, dated as it is; a
+# home page, and with it the screenshot, only where one is given.
+set(KRT_HOMEPAGE "" CACHE STRING "Home page of the project; its docs/window.png is the screenshot")
+file(STRINGS ${_src}/changelog _trailer REGEX "^ -- " LIMIT_COUNT 1)
+string(REGEX MATCH "([0-9]+) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9])" _ "${_trailer}")
+set(_months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(FIND _months "${CMAKE_MATCH_2}" _month)
+math(EXPR _month "${_month} + 1")
+string(LENGTH "${_month}" _len)
+if(_len EQUAL 1)
+  set(_month "0${_month}")
+endif()
+string(LENGTH "${CMAKE_MATCH_1}" _len)
+set(_day ${CMAKE_MATCH_1})
+if(_len EQUAL 1)
+  set(_day "0${_day}")
+endif()
+set(KRT_RELEASE_DATE "${CMAKE_MATCH_3}-${_month}-${_day}")
+set(KRT_METAINFO_WEB "")
+if(KRT_HOMEPAGE)
+  set(KRT_METAINFO_WEB "  <url type=\"homepage\">${KRT_HOMEPAGE}</url>
+  <screenshots>
+    <screenshot type=\"default\">
+      <caption>The window after a commissioning</caption>
+      <image>${KRT_HOMEPAGE}/docs/window.png</image>
+    </screenshot>
+  </screenshots>
+")
+endif()
+configure_file(${_src}/${_pkg}.metainfo.xml.in ${_gz}/io.github.krt_n56.setup.metainfo.xml @ONLY)
+
 install(FILES ${_src}/${_pkg}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${_src}/${_pkg}.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-install(FILES ${_src}/copyright ${_gz}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${_pkg})
+install(FILES ${_gz}/copyright ${_gz}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${_pkg})
+install(FILES ${_gz}/io.github.krt_n56.setup.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${_gz}/man/krt-n56-setup.1.gz ${_gz}/man/krt-n56-cli.1.gz ${_gz}/man/krt-n56-sim.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
@@ -77,7 +129,7 @@ command line (krt-n56-cli) and a simulated sensor on a pseudo-terminal
 (krt-n56-sim) for trying the tool without hardware.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # name_version_arch.deb
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER
-    "KRT-N56 setup maintainers <maintainers@users.noreply.c-seed-de360e73.example>")
+    "KRT-N56 setup tool developers <maintainers@users.noreply.c-seed-de360e73.example>")
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries the programs link, as dpkg-shlibdeps finds them (needs dpkg-dev).

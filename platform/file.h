@@ -50,6 +50,11 @@ uint64_t SyncDataCount();
 int64_t FileSize(NativeHandle file);
 
 bool FileExists(const std::string& path);
+// The name of the existing file at path as the C library's fopen() takes it,
+// for a library that opens files by name: path itself on POSIX; on Windows in
+// the ANSI code page, in its short form where the long one has characters that
+// code page lacks. False (LastError() set) when it has no such name.
+bool CLibraryPath(const std::string& path, std::string& out);
 bool RemoveFile(const std::string& path);
 // Fails when `to` exists.
 bool RenameNoReplace(const std::string& from, const std::string& to);

@@ -49,12 +49,12 @@ field() { dpkg-deb -f "$deb" "$1"; }
 has_depends() {  # each library package the programs link, and Qt's Russian texts, must be declared
   local d
   d=$(field Depends)
-  for lib in libqt6widgets6 libzip4 libstdc++6 qt6-translations-l10n; do
+  for lib in libqt6widgets6 libzip4 libxlsxwriter4 libstdc++6 qt6-translations-l10n; do
     grep -q "\b$lib\b" <<<"$d" || { echo "Depends lacks $lib: $d"; return 1; }
   done
 }
 check "control: name, version $version, section, maintainer" \
-  test "$(field Package)/$(field Version)/$(field Section)/$(field Maintainer | grep -c '<.*@.*>')" \
+  test "$(field Package)/$(field Version)/$(field Section)/$(field Maintainer | grep -c '^KRT-N56 setup tool developers <.*@.*>$')" \
   = "krt-n56-setup/$version/electronics/1"
 check "control: the linked libraries are dependencies" has_depends
 
@@ -73,6 +73,7 @@ check "desktop entry, icon, copyright, changelog, manual pages" \
   share/icons/hicolor/scalable/apps/krt-n56-setup.svg share/doc/krt-n56-setup/copyright \
   share/doc/krt-n56-setup/changelog.gz share/man/man1/krt-n56-setup.1.gz \
   share/man/man1/krt-n56-cli.1.gz share/man/man1/krt-n56-sim.1.gz
+check "AppStream metadata" holds -rw-r--r-- share/metainfo/io.github.krt_n56.setup.metainfo.xml
 check "nothing outside /usr" bash -c "! awk '{print \$3}' '$tmp/contents' | grep -v '^\./\$' | grep -v '^\./usr/'"
 
 root=$tmp/root
@@ -84,6 +85,14 @@ entry_ok() {
     grep -qx 'Exec=krt-n56-setup' "$desktop" && grep -qx 'Icon=krt-n56-setup' "$desktop"
 }
 check "desktop entry: English and Russian names, starts the window, our icon" entry_ok
+metainfo=$root/usr/share/metainfo/io.github.krt_n56.setup.metainfo.xml
+check "AppStream metadata valid, launching the desktop entry" \
+  bash -c "appstreamcli validate --no-net '$metainfo' >/dev/null &&
+           grep -q '<launchable type=\"desktop-id\">krt-n56-setup.desktop</launchable>' '$metainfo'"
+check "copyright: the licence of LICENSE in Debian's format" \
+  bash -c "grep -qx 'License: Expat' '$root/usr/share/doc/krt-n56-setup/copyright' &&
+           grep -qF ' THE SOFTWARE IS PROVIDED \"AS IS\", WITHOUT WARRANTY OF ANY KIND, EXPRESS OR' \
+             '$root/usr/share/doc/krt-n56-setup/copyright'"
 check "apt can install it with its dependencies" \
   bash -c "apt-get install -s -y '$deb' >'$tmp/apt.out' 2>&1 || { cat '$tmp/apt.out'; false; }"
 

@@ -90,6 +90,57 @@ size_t WholeRecordsEnd(std::string_view csv) {
   return end;
 }
 
+bool ParseCsv(std::string_view csv, std::vector<std::vector<std::string>>& records,
+              size_t& bad_line) {
+  if (csv.starts_with(kUtf8Bom)) csv.remove_prefix(kUtf8Bom.size());
+  records.clear();
+  std::vector<std::string> record;
+  std::string field;
+  size_t line = 1;
+  size_t i = 0;
+  while (i < csv.size()) {
+    const char c = csv[i++];
+    if (c == '"' && field.empty()) {
+      const size_t quote_line = line;
+      for (;;) {
+        if (i >= csv.size()) {
+          bad_line = quote_line;
+          return false;
+        }
+        const char q = csv[i++];
+        if (q == '"') {
+          if (i < csv.size() && csv[i] == '"') {
+            field += '"';
+            ++i;
+            continue;
+          }
+          break;
+        }
+        if (q == '\n') ++line;
+        field += q;
+      }
+    } else if (c == ',') {
+      record.push_back(std::move(field));
+      field.clear();
+    } else if (c == '\n' || (c == '\r' && i < csv.size() && csv[i] == '\n')) {
+      if (c == '\r') ++i;
+      record.push_back(std::move(field));
+      field.clear();
+      records.push_back(std::move(record));
+      record.clear();
+      ++line;
+    } else {
+      field += c;
+    }
+  }
+  // A last record without its line break.
+  if (!field.empty() || !record.empty()) {
+    record.push_back(std::move(field));
+    records.push_back(std::move(record));
+  }
+  return true;
+}
+
 bool AppendCsv(const std::string& path, const std::vector<std::string>& header,
                std::string_view records, std::string& error) {
   platform::OpenRefusal refusal = platform::OpenRefusal::kNone;

@@ -19,6 +19,13 @@ std::string CsvText(const std::string& text);
 // outside quotes; 0 when there is none.
 size_t WholeRecordsEnd(std::string_view csv);
 
+// The records of an RFC 4180 text as CsvRecord writes them (a leading
+// byte-order mark skipped, CR LF or LF between records, quoted fields with
+// their quotes doubled). False when a quote is never closed; then the records
+// before it are in records and bad_line is the line where the field began.
+bool ParseCsv(std::string_view csv, std::vector<std::vector<std::string>>& records,
+              size_t& bad_line);
+
 // Appends records (CsvRecord texts) to the file at path, which several
 // processes may append to at once. Only a regular file is written, and opening
 // it never waits. Under the lock every appender takes: a file that is empty

@@ -41,6 +41,10 @@ class TFormView {
   virtual void ShowError(const std::string& text) = 0;
   virtual void ShowWarning(const std::string& text) = 0;
 
+  // A save dialog owned by the window, for a workbook (*.xlsx), proposing
+  // name; the path chosen, empty when the user cancelled.
+  virtual std::string AskSavePath(const std::string& title, const std::string& name) = 0;
+
   // Opens "Монитор" over link (port name and address set, port closed); the
   // window waits while it is open. Does nothing when it is open already.
   virtual void OpenMonitor(std::unique_ptr<TModbus> link) = 0;

@@ -9,6 +9,7 @@
 #include "app/port/port_list.h"
 #include "app/port/port_session.h"
 #include "app/store/journal.h"
+#include "app/store/journal_xlsx.h"
 #include "app/store/settings.h"
 #include "app/window/form_layout.h"
 #include "app/wiring/startup.h"
@@ -187,4 +188,15 @@ void TMainWindow::DataStringGridDblClick(int row) {
 void TMainWindow::OpenMonitor() {
   BeginOperation();
   view_.OpenMonitor(NewLink());
+}
+
+void TMainWindow::SaveJournalClick() {
+  const std::string path = view_.AskSavePath(kSaveJournalTitle, kJournalXlsxName);
+  if (path.empty()) return;
+  try {
+    const TBusyCursor busy(view_);
+    WriteJournalXlsx(JournalPath(), path);
+  } catch (const Exception& e) {
+    view_.ShowError(e.Message());
+  }
 }

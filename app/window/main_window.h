@@ -2,7 +2,8 @@
 // The main window's behaviour, once for every toolkit: start and end (the
 // settings file read once, the link, the start-up warnings, the port hint),
 // the six sensor operations with the error box and its advice paragraph,
-// "Пуск" with its journal record and AutoIncrement, and opening the monitor.
+// "Пуск" with its journal record and AutoIncrement, opening the monitor, and
+// saving the journal as a workbook.
 // It runs on the window's thread over a TFormView; every failure of an
 // operation ends in the view's error box, none is raised to the toolkit.
 
@@ -21,6 +22,10 @@ struct TFormOptions {
   // When set, the device every port name opens.
   std::string all_ports;
 };
+
+// The grid's context menu: the journal as a workbook, and that dialog's title.
+inline constexpr const char* kSaveJournalItem = "Сохранить журнал наладки…";
+inline constexpr const char* kSaveJournalTitle = "Сохранить журнал наладки";
 
 // The port as a demo "Пуск" enters it in the journal.
 inline constexpr const char* kDemoJournalPort = "демо";
@@ -56,6 +61,9 @@ class TMainWindow {
   void DataStringGridDblClick(int row);
   // "Монитор" on the chosen port, at the address a value button would use.
   void OpenMonitor();
+  // The grid's menu item kSaveJournalItem: the journal as a workbook where
+  // the user says; a failure in the error box.
+  void SaveJournalClick();
 
   bool Demo() const { return options_.demo; }
   bool AutoIncrement() const { return auto_increment_; }

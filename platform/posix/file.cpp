@@ -120,6 +120,11 @@ bool FileExists(const std::string& path) {
   return stat(path.c_str(), &st) == 0;
 }
 
+bool CLibraryPath(const std::string& path, std::string& out) {
+  out = path;
+  return true;
+}
+
 bool RemoveFile(const std::string& path) {
   return unlink(path.c_str()) == 0;
 }

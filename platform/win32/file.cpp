@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <utility>
 
 #include "platform/win32/utf.h"
 #include "platform/win32/win.h"
@@ -117,6 +118,36 @@ int64_t FileSize(NativeHandle file) {
 
 bool FileExists(const std::string& path) {
   return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool CLibraryPath(const std::string& path, std::string& out) {
+  // fopen() of MinGW's C runtime reads its name in the ANSI code page.
+  auto ansi = [&out](const std::wstring& wide) {
+    BOOL lost = FALSE;
+    const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), -1, nullptr, 0,
+                                         nullptr, &lost);
+    if (size <= 0 || lost) return false;
+    std::string text(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), -1, text.data(), size, nullptr,
+                        &lost);
+    text.resize(static_cast<size_t>(size) - 1);
+    out = std::move(text);
+    return !lost;
+  };
+  const std::wstring wide = Wide(path);
+  if (ansi(wide)) return true;
+  std::wstring short_name(MAX_PATH, L'\0');
+  const DWORD length =
+      GetShortPathNameW(wide.c_str(), short_name.data(), static_cast<DWORD>(short_name.size()));
+  if (length == 0) return false;
+  if (length >= short_name.size()) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return false;
+  }
+  short_name.resize(length);
+  if (ansi(short_name)) return true;
+  SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+  return false;
 }
 
 bool RemoveFile(const std::string& path) {

@@ -45,6 +45,27 @@ TEST(CsvTest, QuotesOnlyWhatNeedsIt) {
   for (const auto& c : cases) EXPECT_EQ(CsvRecord(c.fields), c.record);
 }
 
+TEST(CsvTest, ReadsBackWhatItWrites) {
+  const std::vector<std::vector<std::string>> records = {
+      {"Дата и время", "L, мм", ""},
+      {"Ошибка, \"CRC\"", "two\r\nlines", "'=2+3"},
+      {"", "", ""},
+  };
+  std::string csv = "\xEF\xBB\xBF";
+  for (const auto& r : records) csv += CsvRecord(r);
+  std::vector<std::vector<std::string>> read;
+  size_t bad_line = 0;
+  ASSERT_TRUE(ParseCsv(csv, read, bad_line));
+  EXPECT_EQ(read, records);
+  // A hand-made file: LF alone, and no line break after the last record.
+  ASSERT_TRUE(ParseCsv("a,b\nc,\"d\"", read, bad_line));
+  EXPECT_EQ(read, (std::vector<std::vector<std::string>>{{"a", "b"}, {"c", "d"}}));
+  // A quote left open is no record: the line where its field began.
+  EXPECT_FALSE(ParseCsv("a,b\r\n\"x\r\ny,z\r\n", read, bad_line));
+  EXPECT_EQ(bad_line, 2u);
+  EXPECT_EQ(read, (std::vector<std::vector<std::string>>{{"a", "b"}}));
+}
+
 class JournalTest : public TestFolder {
  protected:
   void SetUp() override {

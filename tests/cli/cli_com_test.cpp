@@ -133,4 +133,17 @@ TEST_F(CliComTest, ALogThatCannotBeOpenedLeavesALineInFatalLog) {
   EXPECT_EQ(fatal.substr(19 + tail.size() + 19), tail);
 }
 
+TEST_F(CliComTest, JournalBecomesAWorkbookWhateverItsName) {
+  platform::AppendToFile(dir_ + "krt-n56-journal.csv",
+                         "Дата и время,Порт\r\n2026-12-17 09:05:03,COM3\r\n");
+  // Letters the ANSI code page may lack, through the wide command line.
+  const std::string xlsx = dir_ + "Журнал наладки.xlsx";
+  const WinChildResult r = Run({"journal", "--xlsx", xlsx});
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.exit_code, 0);
+  std::string workbook;
+  ASSERT_TRUE(platform::ReadWholeFile(xlsx, workbook));
+  EXPECT_TRUE(workbook.starts_with("PK"));  // a zip, as every workbook
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
-// scan, watch, line and the journal of krt-n56-cli, as a child process against
-// simulated sensors on a pseudo-terminal.
+// scan, watch, line and the journal of krt-n56-cli (its records and the
+// workbook made of them), as a child process against simulated sensors on a
+// pseudo-terminal.
 
 #include <gtest/gtest.h>
 
@@ -193,3 +194,20 @@ TEST_F(CliLineTest, CtrlCEndsTheLineWithItsSummary) {
 }
 
 }  // namespace
+
+TEST_F(CliToolsTest, JournalBecomesAWorkbook) {
+  const fs::path xlsx = dir_ / "j.xlsx";
+  ChildResult r = Run({"journal", "--xlsx", xlsx.string()});
+  EXPECT_EQ(r.err, "Журнал наладки не прочитан: " + (dir_ / "krt-n56-journal.csv").string() +
+                       ": журнала ещё нет: его начинает первый «Пуск»\n");
+  EXPECT_EQ(r.exit_code, 1);
+  std::ofstream(dir_ / "krt-n56-journal.csv", std::ios::binary)
+      << "Дата и время,Порт\r\n2026-12-17 09:05:03,COM3\r\n";
+  r = Run({"journal", "--xlsx", xlsx.string()});
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_TRUE(ReadFile(xlsx).starts_with("PK"));  // a zip, as every workbook
+  r = Run({"journal"});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_NE(r.err.find("--xlsx FILE"), std::string::npos) << r.err;
+}

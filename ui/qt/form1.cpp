@@ -1,8 +1,10 @@
 #include "ui/qt/form1.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
+#include <QFileDialog>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -172,6 +174,11 @@ void TForm1::CreateComponents() {
   connect(AddrButton, &QPushButton::clicked, this, [&b] { b.AddrButtonClick(); });
   connect(DataStringGrid, &QTableWidget::cellDoubleClicked, this,
           [&b](int row, int) { b.DataStringGridDblClick(row); });
+  // The grid's context menu.
+  auto* save_journal = new QAction(QString::fromUtf8(kSaveJournalItem), DataStringGrid);
+  DataStringGrid->addAction(save_journal);
+  DataStringGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
+  connect(save_journal, &QAction::triggered, this, [&b] { b.SaveJournalClick(); });
 
   // Key preview: every key press reaches the window's QWindow once, before the
   // focused control; watching it there sees each press exactly once.
@@ -292,6 +299,13 @@ void TForm1::SetBusy(bool busy) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
   else
     QApplication::restoreOverrideCursor();
+}
+
+std::string TForm1::AskSavePath(const std::string& title, const std::string& name) {
+  return QFileDialog::getSaveFileName(this, QString::fromStdString(title),
+                                      QString::fromStdString(name),
+                                      QString::fromUtf8("Книга Excel (*.xlsx)"))
+      .toStdString();
 }
 
 void TForm1::ShowError(const std::string& text) {

@@ -69,6 +69,7 @@ class TForm1 : public QWidget, public TFormView {
   void ShowError(const std::string& text) override;
   void ShowWarning(const std::string& text) override;
   void OpenMonitor(std::unique_ptr<TModbus> link) override;
+  std::string AskSavePath(const std::string& title, const std::string& name) override;
 
  protected:
   // Routes the toolkit's events to the handlers; never consumes one.

@@ -1,8 +1,13 @@
 #include "ui/win32/controls.h"
 
+#include <commdlg.h>
+
+#include <algorithm>
 #include <iterator>
+#include <vector>
 
 #include "log/failure.h"
+#include "platform/win32/utf.h"
 
 namespace {
 
@@ -61,4 +66,23 @@ void RegisterWindowClass(const wchar_t* name, WNDPROC proc, int background, bool
   wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(background));
   wc.lpszClassName = name;
   if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) RaiseLastLogError();
+}
+
+std::string AskSaveFile(HWND owner, const std::string& title, const std::string& proposed,
+                        const wchar_t* filter, const wchar_t* extension) {
+  std::vector<wchar_t> file(MAX_PATH * 4, L'\0');
+  const std::wstring name = platform::win32::Wide(proposed);
+  std::copy_n(name.begin(), std::min(name.size(), file.size() - 1), file.begin());
+  const std::wstring wide_title = platform::win32::Wide(title);
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = owner;
+  ofn.lpstrFilter = filter;
+  ofn.lpstrFile = file.data();
+  ofn.nMaxFile = static_cast<DWORD>(file.size());
+  ofn.lpstrTitle = wide_title.c_str();
+  ofn.lpstrDefExt = extension;
+  ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
+  if (!GetSaveFileNameW(&ofn)) return {};
+  return platform::win32::Utf8(file.data());
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The pieces the windows are made of: their classes, the object behind a
-// window, a child control, the font the layout is drawn for, and the width of
-// a control's text.
+// window, a child control, the font the layout is drawn for, the width of a
+// control's text, and the save dialog.
+
+#include <string>
 
 #include "ui/win32/win.h"
 
@@ -14,6 +16,12 @@ HFONT MakeFont(int dpi, int weight);
 void SetChildFonts(HWND parent, HFONT font);
 // The width the text of hwnd takes in its font.
 int TextWidth(HWND hwnd);
+
+// The save dialog owned by owner: title, the file name proposed, the one kind
+// of file (filter, e.g. L"CSV (*.csv)\0*.csv\0", and its extension); asks
+// before overwriting. The path chosen, empty when cancelled.
+std::string AskSaveFile(HWND owner, const std::string& title, const std::string& proposed,
+                        const wchar_t* filter, const wchar_t* extension);
 
 // Registers a window class of this process (once; again is no failure) with
 // the program's icon when icon is set, and background as its brush (a

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <memory>
+#include <type_traits>
 
 #include "app/window/form_layout.h"
 #include "device/modbus.h"
@@ -127,6 +129,7 @@ void TForm1::CreateComponents() {
   DataStringGrid.SetColWidth(1, kGridStoredWidths[1]);
   DataStringGrid.on_resize = [this] { DataStringGridResize(); };
   DataStringGrid.on_dbl_click = [this](int row) { behaviour_->DataStringGridDblClick(row); };
+  DataStringGrid.on_context_menu = [this](LPARAM where) { DataStringGridContextPopup(where); };
 
   AddrHint = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                              WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
@@ -362,6 +365,32 @@ void TForm1::MarkRow(TRow row, bool marked) {
 
 void TForm1::RepaintGrid() {
   DataStringGrid.Repaint();
+}
+
+void TForm1::DataStringGridContextPopup(LPARAM where) {
+  constexpr UINT kSaveJournalId = 1;
+  const std::unique_ptr<std::remove_pointer_t<HMENU>, decltype(&DestroyMenu)> menu(
+      CreatePopupMenu(), DestroyMenu);
+  if (!menu) return;
+  AppendMenuW(menu.get(), MF_STRING, kSaveJournalId,
+              platform::win32::Wide(kSaveJournalItem).c_str());
+  POINT at{static_cast<short>(LOWORD(where)), static_cast<short>(HIWORD(where))};
+  if (at.x == -1 && at.y == -1) {
+    // Shift+F10 or the menu key: at the grid's corner.
+    RECT grid{};
+    GetWindowRect(DataStringGrid.Handle(), &grid);
+    at = {grid.left, grid.top};
+  }
+  const UINT chosen =
+      track_menu ? track_menu(menu.get())
+                 : static_cast<UINT>(TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON,
+                                                    at.x, at.y, 0, Form1Handle, nullptr));
+  if (chosen == kSaveJournalId) behaviour_->SaveJournalClick();
+}
+
+std::string TForm1::AskSavePath(const std::string& title, const std::string& name) {
+  if (save_dialog) return save_dialog(name);
+  return AskSaveFile(Form1Handle, title, name, L"Книга Excel (*.xlsx)\0*.xlsx\0", L"xlsx");
 }
 
 void TForm1::ShowError(const std::string& text) {

@@ -54,6 +54,12 @@ class TForm1 : public TFormView {
   // Shows a box; MessageBoxW unless a test puts its own in (it gets the
   // owner, the text, the caption and the type, and must return as the box does).
   std::function<int(HWND, const wchar_t*, const wchar_t*, UINT)> message_box = MessageBoxW;
+  // The grid's context menu; TrackPopupMenu unless a test puts its own in (it
+  // gets the menu and returns the command chosen, 0 for none).
+  std::function<UINT(HMENU)> track_menu;
+  // The save dialog; AskSaveFile unless a test puts its own in (it gets the
+  // name proposed and returns the path chosen, empty when cancelled).
+  std::function<std::string(const std::string&)> save_dialog;
   // Runs once the settings and the link are gone on a log-off or shut-down,
   // just before the process ends (the program's own clean-up goes here).
   std::function<void()> on_end_session;
@@ -85,6 +91,7 @@ class TForm1 : public TFormView {
   void ShowWarning(const std::string& text) override;
   void SetBusy(bool busy) override;
   void OpenMonitor(std::unique_ptr<TModbus> link) override;
+  std::string AskSavePath(const std::string& title, const std::string& name) override;
   void SetCaption(const std::string& caption) override;
   void SetPortHint(const std::string& hint) override;
   int Port() const override;
@@ -106,6 +113,8 @@ class TForm1 : public TFormView {
   void FormActivate();
   void FormKeyDown(WORD& key);
   void DataStringGridResize();
+  // The menu at where (screen coordinates; -1, -1 from the keyboard).
+  void DataStringGridContextPopup(LPARAM where);
 
   std::unique_ptr<TMainWindow> behaviour_;
   std::unique_ptr<TMonitor> monitor_;

@@ -1,7 +1,5 @@
 #include "ui/win32/monitor.h"
 
-#include <commdlg.h>
-
 #include <algorithm>
 #include <vector>
 
@@ -271,21 +269,7 @@ void TMonitor::SetPauseCaption(const std::string& caption) {
 
 std::string TMonitor::AskSavePath(const std::string& proposed) {
   if (save_dialog) return save_dialog(proposed);
-  std::vector<wchar_t> file(MAX_PATH * 4, L'\0');
-  const std::wstring name = platform::win32::Wide(proposed);
-  std::copy_n(name.begin(), std::min(name.size(), file.size() - 1), file.begin());
-  const std::wstring title = platform::win32::Wide(kSaveCaption);
-  OPENFILENAMEW ofn{};
-  ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = hwnd_;
-  ofn.lpstrFilter = L"CSV (*.csv)\0*.csv\0";
-  ofn.lpstrFile = file.data();
-  ofn.nMaxFile = static_cast<DWORD>(file.size());
-  ofn.lpstrTitle = title.c_str();
-  ofn.lpstrDefExt = L"csv";
-  ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
-  if (!GetSaveFileNameW(&ofn)) return {};
-  return platform::win32::Utf8(file.data());
+  return AskSaveFile(hwnd_, kSaveCaption, proposed, L"CSV (*.csv)\0*.csv\0", L"csv");
 }
 
 int TMonitor::Interval() const {

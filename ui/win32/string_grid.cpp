@@ -134,6 +134,10 @@ LRESULT TStringGrid::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
       if (on_dbl_click && row >= 0 && row < rows_) on_dbl_click(row);
       return 0;
     }
+    case WM_CONTEXTMENU:
+      if (!on_context_menu) return DefWindowProcW(hwnd_, msg, wparam, lparam);
+      on_context_menu(lparam);
+      return 0;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
       InvalidateRect(hwnd_, nullptr, FALSE);

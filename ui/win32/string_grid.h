@@ -43,6 +43,8 @@ class TStringGrid {
   std::function<void()> on_resize;
   // Called with the row of a double click.
   std::function<void(int row)> on_dbl_click;
+  // Called with WM_CONTEXTMENU's point (screen coordinates; -1, -1 from the keyboard).
+  std::function<void(LPARAM where)> on_context_menu;
   // Called at the end of every paint (tests watch the texts shown).
   std::function<void()> on_paint;
 

@@ -327,6 +327,36 @@ TEST_F(MainWindowTest, AJournalThatCannotBeWrittenIsAWarning) {
                           "журнал наладки не добавлена.");
 }
 
+TEST_F(MainWindowTest, TheGridsMenuSavesTheJournalAsAWorkbook) {
+  Create("Addr=5\n");
+  const std::string xlsx = fs::path(JournalPath()).replace_extension("xlsx").string();
+  fs::remove(xlsx);
+  const std::string asked = std::string("save: ") + kSaveJournalTitle + ": krt-n56-journal.xlsx";
+  view.save_path = xlsx;
+  window->SaveJournalClick();  // no journal yet
+  ASSERT_EQ(view.Boxes().size(), 1u);
+  EXPECT_TRUE(view.Boxes()[0].starts_with("error: Журнал наладки не прочитан: " + JournalPath()));
+  EXPECT_FALSE(fs::exists(xlsx));
+  // Cancelled, then saved after a "Пуск", then to a folder that is not there.
+  window->StartButtonClick();
+  view.calls.clear();
+  view.save_path = "";
+  window->SaveJournalClick();
+  EXPECT_EQ(view.calls, std::vector<std::string>{asked});
+  view.save_path = xlsx;
+  window->SaveJournalClick();
+  EXPECT_TRUE(FileText(xlsx).starts_with("PK"));
+  view.save_path = (fs::path(xlsx).parent_path() / "no-such-folder" / "j.xlsx").string();
+  window->SaveJournalClick();
+  fs::remove(xlsx);
+  const auto boxes = view.Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(boxes[0].starts_with("error: Журнал наладки не сохранён: " + view.save_path + ": "))
+      << boxes[0];
+  EXPECT_EQ(std::vector<std::string>(view.calls.begin() + 1, view.calls.begin() + 4),
+            (std::vector<std::string>{asked, "busy", "idle"}));
+}
+
 TEST_F(MainWindowTest, DemoModeSaysSo) {
   LogCapture log("main_window_demo");
   Create("", {.demo = true, .all_ports = kSensorPath});

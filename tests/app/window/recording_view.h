@@ -20,7 +20,8 @@ class RecordingView : public TFormView {
   std::array<std::string, kRows> cells;
   std::array<bool, kRows> marked{};
   bool busy = false;
-  std::vector<std::string> calls;  // "error: …", "warning: …", "repaint", "busy", "idle", "monitor"
+  std::vector<std::string>
+      calls;  // "error: …", "warning: …", "repaint", "busy", "idle", "monitor", "save: …"
   std::unique_ptr<TModbus> monitor;  // the link the monitor got
   // Runs at every repaint with the cells as painted.
   std::function<void(const std::array<std::string, kRows>&)> on_repaint;
@@ -47,6 +48,12 @@ class RecordingView : public TFormView {
     calls.push_back(std::string("error") + (busy ? " (busy): " : ": ") + text);
   }
   void ShowWarning(const std::string& text) override { calls.push_back("warning: " + text); }
+  // What the save dialog answers; "save: <title>: <name>" recorded.
+  std::string save_path;
+  std::string AskSavePath(const std::string& title, const std::string& name) override {
+    calls.push_back("save: " + title + ": " + name);
+    return save_path;
+  }
   void OpenMonitor(std::unique_ptr<TModbus> link) override {
     calls.push_back("monitor");
     monitor = std::move(link);

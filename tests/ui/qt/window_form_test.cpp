@@ -1,5 +1,6 @@
 // The window without a sensor: layout, settings file, keys, focus, grid.
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
@@ -103,6 +104,10 @@ TEST_F(FormTest, GridCaptionsAndColumns) {
     EXPECT_EQ(grid->rowHeight(row), 28);
   }
   EXPECT_EQ(grid->columnWidth(0), 100);
+  // Its context menu: the journal as a workbook.
+  EXPECT_EQ(grid->contextMenuPolicy(), Qt::ActionsContextMenu);
+  ASSERT_EQ(grid->actions().size(), 1);
+  EXPECT_EQ(grid->actions()[0]->text(), QString::fromUtf8("Сохранить журнал наладки…"));
   for (int width : {252, 400, 180}) {
     grid->resize(width, 172);
     EXPECT_EQ(grid->columnWidth(0) + grid->columnWidth(1), grid->viewport()->width()) << width;

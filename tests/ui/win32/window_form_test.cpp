@@ -1,4 +1,5 @@
-// The window itself: its components, keys, tab order and settings file.
+// The window itself: its components, keys, tab order, the grid's menu and the
+// settings file.
 
 #include "app/store/settings.h"
 #include "ui/win32/dpi.h"
@@ -254,6 +255,27 @@ TEST_F(FormTest, TypedValuesAreStoredWithinTheRange) {
   PressKey(*form, VK_UP);
   PressKey(*form, VK_UP);
   EXPECT_EQ(form->AddrSpinEdit.Value(), 255);
+}
+
+TEST_F(FormTest, TheGridsMenuAsksWhereToSaveTheJournal) {
+  auto form = ShowForm();
+  std::wstring item;
+  form->track_menu = [&](HMENU menu) {
+    wchar_t text[64] = {};
+    GetMenuStringW(menu, 0, text, 64, MF_BYPOSITION);
+    item = text;
+    return GetMenuItemID(menu, 0);
+  };
+  std::string proposed;
+  form->save_dialog = [&](const std::string& name) {
+    proposed = name;
+    return std::string();  // cancelled
+  };
+  // Shift+F10 on the grid.
+  SendMessageW(form->DataStringGrid.Handle(), WM_CONTEXTMENU,
+               reinterpret_cast<WPARAM>(form->DataStringGrid.Handle()), MAKELPARAM(-1, -1));
+  EXPECT_EQ(item, L"Сохранить журнал наладки…");
+  EXPECT_EQ(proposed, "krt-n56-journal.xlsx");
 }
 
 TEST_F(FormTest, SettingsFileReadAtStartWrittenAtClose) {
