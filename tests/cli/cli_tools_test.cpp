@@ -201,13 +201,12 @@ TEST_F(CliToolsTest, JournalBecomesAWorkbook) {
   EXPECT_EQ(r.err, "Журнал наладки не прочитан: " + (dir_ / "krt-n56-journal.csv").string() +
                        ": журнала ещё нет: его начинает первый «Пуск»\n");
   EXPECT_EQ(r.exit_code, 1);
-  std::ofstream(dir_ / "krt-n56-journal.csv", std::ios::binary)
-      << "Дата и время,Порт\r\n2026-12-17 09:05:03,COM3\r\n";
+  WriteText(dir_ / "krt-n56-journal.csv", "Дата и время,Порт\r\n2026-12-17 09:05:03,COM3\r\n");
   r = Run({"journal", "--xlsx", xlsx.string()});
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_TRUE(ReadFile(xlsx).starts_with("PK"));  // a zip, as every workbook
+  EXPECT_TRUE(FileText(xlsx).starts_with("PK"));  // a zip, as every workbook
   r = Run({"journal"});
   EXPECT_EQ(r.exit_code, 2);
-  EXPECT_NE(r.err.find("--xlsx FILE"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("--xlsx ФАЙЛ"), std::string::npos) << r.err;
 }
