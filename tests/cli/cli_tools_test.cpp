@@ -197,16 +197,20 @@ TEST_F(CliLineTest, CtrlCEndsTheLineWithItsSummary) {
 
 TEST_F(CliToolsTest, JournalBecomesAWorkbook) {
   const fs::path xlsx = dir_ / "j.xlsx";
-  ChildResult r = Run({"journal", "--xlsx", xlsx.string()});
+  ChildResult r = RunChild(Cli({"journal", "--xlsx", xlsx.string()}));
   EXPECT_EQ(r.err, "Журнал наладки не прочитан: " + (dir_ / "krt-n56-journal.csv").string() +
                        ": журнала ещё нет: его начинает первый «Пуск»\n");
   EXPECT_EQ(r.exit_code, 1);
   WriteText(dir_ / "krt-n56-journal.csv", "Дата и время,Порт\r\n2026-12-17 09:05:03,COM3\r\n");
-  r = Run({"journal", "--xlsx", xlsx.string()});
+  r = RunChild(Cli({"journal", "--xlsx", xlsx.string()}));
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_TRUE(FileText(xlsx).starts_with("PK"));  // a zip, as every workbook
-  r = Run({"journal"});
+  r = RunChild(Cli({"journal"}));
   EXPECT_EQ(r.exit_code, 2);
   EXPECT_NE(r.err.find("--xlsx ФАЙЛ"), std::string::npos) << r.err;
+  // It opens no port, so a port given to it counts for nothing.
+  r = Run({"journal", "--xlsx", xlsx.string()});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_NE(r.err.find("ключ --port не действует с командой journal"), std::string::npos) << r.err;
 }
