@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/scan.h"
-#include "app/startup.h"
+#include "app/ops/scan.h"
+#include "app/wiring/startup.h"
 #include "device/modbus.h"
 #include "log/failure.h"
 #include "log/log.h"

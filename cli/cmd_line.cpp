@@ -5,11 +5,12 @@
 #include <cstdio>
 #include <string>
 
-#include "app/ini_file.h"
-#include "app/journal.h"
-#include "app/production_line.h"
-#include "app/settings.h"
-#include "app/value_text.h"
+#include "app/ops/production_line.h"
+#include "app/port/link_settings.h"
+#include "app/store/ini_file.h"
+#include "app/store/journal.h"
+#include "app/store/settings.h"
+#include "app/text/value_text.h"
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "device/modbus.h"

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/scan.h"
-#include "app/value_text.h"
+#include "app/ops/scan.h"
+#include "app/text/value_text.h"
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "platform/terminal.h"

@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "app/value_text.h"
-#include "app/watch.h"
+#include "app/ops/watch.h"
+#include "app/text/value_text.h"
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "device/modbus.h"

@@ -11,7 +11,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "app/value_text.h"
+#include "app/text/value_text.h"
 #include "device/modbus.h"
 #include "ui/qt/monitor_plot.h"
 

@@ -3,8 +3,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "app/monitor_data.h"
-#include "app/value_text.h"
+#include "app/text/value_text.h"
+#include "app/window/monitor_data.h"
 #include "app/window/monitor_plot.h"
 
 namespace {

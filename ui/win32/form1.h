@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "app/value_text.h"
+#include "app/text/value_text.h"
 #include "app/window/form_view.h"
 #include "app/window/main_window.h"
 #include "ui/win32/spin_edit.h"

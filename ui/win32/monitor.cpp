@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/value_text.h"
+#include "app/text/value_text.h"
 #include "device/modbus.h"
 #include "log/failure.h"
 #include "platform/win32/utf.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/monitor_data.h"
+#include "app/window/monitor_data.h"
 #include "app/window/monitor_plot.h"
 #include "log/failure.h"
 #include "platform/win32/utf.h"
