@@ -86,10 +86,14 @@ TNextStep NextStepOf(FailureKind kind, uint8_t address, const TFailureScene& sce
   return TNextStep::kNone;
 }
 
-std::string FailureAdvice(const TModbus& link, FailureKind kind, const TFailureScene& scene) {
+std::string FailureAdvice(const TModbus& link, FailureKind kind, const TFailureScene& scene,
+                          const std::string& device) {
   const std::string port_advice = PortAdvice(link, scene.face);
   const uint8_t address = link.GetAddress();
-  std::string text = "Порт " + PortWithDevice(link) + ", адрес " + std::to_string(address) + ".";
+  const std::string port = device.empty()
+                               ? PortWithDevice(link)
+                               : Escaped(link.GetPortName()) + " (" + Escaped(device) + ")";
+  std::string text = "Порт " + port + ", адрес " + std::to_string(address) + ".";
   const TNextStep step = NextStepOf(kind, address, scene, !port_advice.empty());
   switch (step) {
     case TNextStep::kNone:

@@ -42,5 +42,8 @@ TNextStep NextStepOf(FailureKind kind, uint8_t address, const TFailureScene& sce
 std::string PortWithDevice(const TModbus& link);
 
 // "Порт COM3 (/dev/ttyUSB0), адрес 0." then the step's words, one line; the
-// port, address and state are the link's as the failure left them.
-std::string FailureAdvice(const TModbus& link, FailureKind kind, const TFailureScene& scene);
+// port, address and state are the link's as the failure left them. device,
+// when given, is what the port leads to instead of what the link's map says
+// (the demo's simulated sensor).
+std::string FailureAdvice(const TModbus& link, FailureKind kind, const TFailureScene& scene,
+                          const std::string& device = {});

@@ -19,7 +19,9 @@
 
 namespace {
 
-const char kDemoHint[] = "встроенный имитатор датчика (демо-режим)";
+// What every port leads to in demo mode.
+const char kDemoDevice[] = "встроенный имитатор датчика";
+const char kDemoSuffix[] = " (демо-режим)";
 const char kDemoLogLine[] = "Демо-режим: все порты ведут к встроенному имитатору датчика";
 
 }  // namespace
@@ -77,8 +79,8 @@ void TMainWindow::ShowStartWarnings() {
 
 void TMainWindow::PortSpinEditChange() {
   const int port = view_.Port();
-  const std::string hint =
-      options_.demo ? PortNameOf(port) + ": " + kDemoHint : PortHint(DescribePort(port_map_, port));
+  const std::string hint = options_.demo ? PortNameOf(port) + ": " + kDemoDevice + kDemoSuffix
+                                         : PortHint(DescribePort(port_map_, port));
   view_.SetPortHint(hint);
   std::string line = hint;
   std::replace(line.begin(), line.end(), '\n', ' ');
@@ -106,7 +108,8 @@ void TMainWindow::BeginOperation() {
 
 void TMainWindow::ShowFailure(const Exception& failure, std::optional<uint8_t> sent_address) {
   const std::string advice =
-      FailureAdvice(*Modbus, failure.Kind(), {TAdviceFace::kWindow, false, sent_address});
+      FailureAdvice(*Modbus, failure.Kind(), {TAdviceFace::kWindow, false, sent_address},
+                    options_.demo ? kDemoDevice : std::string());
   view_.ShowError(failure.Message() + "\n\n" + advice);
 }
 

@@ -362,6 +362,15 @@ TEST_F(MainWindowTest, DemoModeSaysSo) {
   Create("", {.demo = true, .all_ports = kSensorPath});
   EXPECT_EQ(view.caption, "Настройка датчика перемещения KRT-N56 — демо");
   EXPECT_EQ(view.port_hint, "COM3: встроенный имитатор датчика (демо-режим)");
+  // A failure names the simulated sensor, not the device COM3 would be without the demo.
+  view.use_address = true;
+  view.address = 9;
+  window->DispButtonClick();
+  ASSERT_EQ(view.Boxes().size(), 1u);
+  EXPECT_NE(view.Boxes()[0].find("\n\nПорт COM3 (встроенный имитатор датчика), адрес 9. Датчик "
+                                 "не ответил."),
+            std::string::npos)
+      << view.Boxes()[0];
   window->FormDestroy();
   const auto lines = log.Lines();
   EXPECT_EQ(std::count(lines.begin(), lines.end(),
