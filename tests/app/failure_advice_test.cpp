@@ -65,6 +65,13 @@ std::unique_ptr<TModbus> Link(const std::string& port, uint8_t address) {
   return link;
 }
 
+// Where the system's device paths begin.
+#ifdef _WIN32
+const std::string kDevices = "\\\\.\\";
+#else
+const std::string kDevices = "/dev/";
+#endif
+
 TEST(FailureAdvice, NamesThePortItsDeviceAndTheAddress) {
   struct Case {
     std::string port;
@@ -75,8 +82,8 @@ TEST(FailureAdvice, NamesThePortItsDeviceAndTheAddress) {
       {"COM3", 5, "Порт COM3 (/dev/ttyUSB0), адрес 5. "},
       {"COM4", 0, "Порт COM4 (tcp://127.0.0.1:4001), адрес 0. "},
       // A device given by its path is named once; a name from outside is escaped.
-      {"/dev/ttyUSB1", 7, "Порт /dev/ttyUSB1, адрес 7. "},
-      {"/dev/tty\nX", 7, "Порт /dev/tty\\nX, адрес 7. "},
+      {kDevices + "ttyUSB1", 7, "Порт " + kDevices + "ttyUSB1, адрес 7. "},
+      {kDevices + "tty\nX", 7, "Порт " + kDevices + "tty\\nX, адрес 7. "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.port);

@@ -74,8 +74,9 @@ TEST_F(CliComTest, CommandsPrintWhatTheWindowShows) {
       EXPECT_TRUE(r.err.starts_with(c.err)) << r.err;
     }
     // A failure's text, then the port it happened on and what to do next.
-    if (c.exit_code == 1)
+    if (c.exit_code == 1) {
       EXPECT_NE(r.err.find("\r\nПорт " + c.args[1] + " ("), std::string::npos) << r.err;
+    }
     EXPECT_EQ(r.exit_code, c.exit_code);
   }
 }
