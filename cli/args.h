@@ -26,9 +26,12 @@ enum class CliCommand {
   kJournal,
 };
 
+// The port a command line without --port uses.
+inline constexpr const char* kDefaultCliPort = "COM1";
+
 struct CliArgs {
-  std::string port = "COM1";  // "COMn" or a device path
-  std::string echo;           // "auto", "on" or "off"; empty: the settings file's
+  std::string port;  // "COMn" or a device path; empty: not given (kDefaultCliPort)
+  std::string echo;  // "auto", "on" or "off"; empty: the settings file's
   uint8_t address = 0;
   CliCommand command = CliCommand::kReadL;
   uint8_t value = 0;              // the address of write-addr and start, FROM of line

@@ -13,8 +13,8 @@
 #include "app/ops/commissioning.h"
 #include "app/ops/read_row.h"
 #include "app/ops/restart.h"
+#include "app/port/failure_advice.h"
 #include "app/port/link_settings.h"
-#include "app/port/port_advice.h"
 #include "app/port/port_list.h"
 #include "app/port/port_session.h"
 #include "app/store/journal.h"
@@ -66,10 +66,12 @@ void PrintRow(TRow row, const std::string& text) {
 }
 
 // Runs one command; its value, if any, goes to stdout. The exit status of a
-// command that ran to its end.
-int Execute(TModbus& modbus, const CliArgs& args) {
+// command that ran to its end. A failure is raised with scene telling what
+// the command was doing.
+int Execute(TModbus& modbus, const CliArgs& args, TFailureScene& scene) {
   switch (args.command) {
     case CliCommand::kScan:
+      scene.scan = true;
       return RunScanCommand(modbus, args);
     case CliCommand::kWatch:
       return RunWatchCommand(modbus, args);
@@ -79,8 +81,13 @@ int Execute(TModbus& modbus, const CliArgs& args) {
       break;
   }
   if (args.command == CliCommand::kStart) {
-    const TReadings readings =
-        RunCommissioning(modbus, args.value, PrintRow, JournalPath(), PrintProblem);
+    TReadings readings;
+    try {
+      RunCommissioning(modbus, args.value, PrintRow, JournalPath(), PrintProblem, readings);
+    } catch (const Exception&) {
+      scene.sent_address = readings.sent_address;
+      throw;
+    }
     if (readings.new_address) return kExitDone;
     std::fflush(stdout);
     std::fprintf(stderr, "Датчик не ответил по новому адресу %u\n", unsigned{args.value});
@@ -152,18 +159,25 @@ int Run(const CliArgs& args) {
   TModbus& modbus = *link;
   UseTestSerialRoots(modbus);
   if (args.command == CliCommand::kListPorts) return ListPorts(modbus);
-  modbus.SetPortName(args.port);
+  if (args.port.empty()) {
+    // A script that left it out must still see which port was asked.
+    modbus.SetPortName(kDefaultCliPort);
+    std::fprintf(stderr, "Порт не указан (--port), взят %s\n", PortWithDevice(modbus).c_str());
+  } else {
+    modbus.SetPortName(args.port);
+  }
   if (const auto echo = EchoModeNamed(args.echo)) modbus.SetEcho(*echo);
   g_modbus.store(&modbus);
   // A request that came before the link was there.
   if (close_request.Pending()) modbus.RequestStop();
   int rc = kExitDone;
+  TFailureScene scene;
   try {
-    rc = Execute(modbus, args);
+    rc = Execute(modbus, args, scene);
   } catch (const Exception& e) {
     std::fflush(stdout);
-    const std::string advice = PortAdvice(modbus);
-    std::fputs((e.Message() + "\n" + (advice.empty() ? "" : advice + "\n")).c_str(), stderr);
+    std::fputs((e.Message() + "\n" + FailureAdvice(modbus, e.Kind(), scene) + "\n").c_str(),
+               stderr);
     rc = kExitFailed;
   }
   g_modbus.store(nullptr);

@@ -24,3 +24,9 @@ using TJournalFailure = std::function<void(const std::string& text)>;
 TReadings RunCommissioning(TModbus& link, uint8_t new_address, const TRowSink& row,
                            const std::string& journal_path, const TJournalFailure& journal_failed,
                            uint32_t restart_budget_ms = 0, const std::string& journal_port = {});
+// The same into readings, which keep what the sequence got to when a failure
+// ends it (RunStartSequence).
+void RunCommissioning(TModbus& link, uint8_t new_address, const TRowSink& row,
+                      const std::string& journal_path, const TJournalFailure& journal_failed,
+                      TReadings& readings, uint32_t restart_budget_ms = 0,
+                      const std::string& journal_port = {});

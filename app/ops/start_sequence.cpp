@@ -44,6 +44,7 @@ void RunStartSequence(TModbus& link, uint8_t new_address, const TRowSink& row, T
   WithOpenPort(link, [&] {
     for (TRow r : {kRowL, kRowT, kRowVer, kRowSN, kRowOldAddr}) row(r, ReadRow(link, r, readings));
 
+    readings.sent_address = new_address;
     link.WriteAddr(new_address);
     link.SaveSettings();
     // The read-back tells whether it came back.

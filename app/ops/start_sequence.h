@@ -27,8 +27,8 @@ using TRowSink = std::function<void(TRow row, const std::string& text)>;
 // restart_budget_ms, when above 0, lets a slow sensor restart: see ReadAddressBack.
 TReadings RunStartSequence(TModbus& link, uint8_t new_address, const TRowSink& row,
                            uint32_t restart_budget_ms = 0);
-// The same into readings, which keep the values read so far when a failure
-// ends the sequence.
+// The same into readings, which keep the values read so far, and whether the
+// new address was sent, when a failure ends the sequence.
 void RunStartSequence(TModbus& link, uint8_t new_address, const TRowSink& row, TReadings& readings,
                       uint32_t restart_budget_ms = 0);
 

@@ -1,5 +1,9 @@
 #include "app/port/port_advice.h"
 
+#include <fmt/format.h>
+
+#include "app/port/failure_advice.h"
+
 #include "device/modbus.h"
 #include "device/network_line.h"
 #include "device/network_transport.h"
@@ -38,9 +42,33 @@ std::string NetworkAdvice(const std::string& path, int error) {
   return "Не удалось соединиться с " + where + ". Проверьте адрес и сеть.";
 }
 
+// Where the user picks another port.
+std::string PickAPort(TAdviceFace face) {
+  return face == TAdviceFace::kWindow ? "выберите номер порта по подсказке рядом с ним"
+                                      : "выберите порт (список портов: krt-n56-cli list-ports)";
+}
+
 }  // namespace
 
-std::string PortAdvice(const TModbus& link) {
+std::string DeniedAdvice(const std::string& path,
+                         const std::optional<platform::DeviceAccess>& access) {
+  if (!access)
+    return "Нет доступа к " + path +
+           ". Добавьте пользователя в группу dialout: sudo usermod -aG dialout $USER, "
+           "затем войдите в систему заново.";
+  const std::string who = fmt::format("владелец {}, группа {}, права {:04o}",
+                                      Escaped(access->owner), Escaped(access->group), access->mode);
+  // Read and write for the group: its members may open it.
+  if ((access->mode & 060) == 060 && access->group != "root")
+    return "Нет доступа к " + path + " (" + who + "). Добавьте себя в группу " +
+           Escaped(access->group) + ": sudo usermod -aG " + Escaped(access->group) +
+           " $USER, затем войдите в систему заново.";
+  return "Нет доступа к " + path + " (" + who + "): открыть его может только " +
+         Escaped(access->owner) +
+         ". Нужно правило udev, дающее доступ группе dialout, или помощь администратора.";
+}
+
+std::string PortAdvice(const TModbus& link, TAdviceFace face) {
   if (link.GetPortLost())
     return "Адаптер " + link.GetDevicePath() +
            " отключился во время работы. Подключите его снова и повторите: порт будет открыт "
@@ -52,21 +80,20 @@ std::string PortAdvice(const TModbus& link) {
   if (IsNetworkLine(link.GetDevicePath())) return NetworkAdvice(path, link.GetOpenError());
   switch (platform::PortFailureOf(link.GetOpenError())) {
     case platform::PortFailure::kNotFound:
-      return "Устройство " + path +
-             " не найдено. Подключите адаптер и проверьте раздел \"Ports\" файла настроек "
-             "(список портов: krt-n56-cli list-ports).";
+      return "Устройство " + path + " не найдено. Подключите адаптер или " + PickAPort(face) +
+             "; порт можно задать и в разделе \"Ports\" файла настроек.";
     case platform::PortFailure::kDenied:
-      return "Нет доступа к " + path +
-             ". Добавьте пользователя в группу dialout: sudo usermod -aG dialout $USER, "
-             "затем войдите в систему заново.";
+      return DeniedAdvice(path, platform::DeviceAccessOf(link.GetDevicePath()));
     case platform::PortFailure::kBusy:
       return "Порт " + path + " занят другой программой. Закройте её и повторите.";
     case platform::PortFailure::kNoUart:
       return "За " + Escaped(link.GetPortName()) + " стоит " + path +
-             ", но микросхемы UART за ним нет. Выберите порт адаптера (список портов: "
-             "krt-n56-cli list-ports) или задайте его в разделе \"Ports\" файла настроек.";
+             ", но микросхемы UART за ним нет: " + PickAPort(face) +
+             " или задайте порт адаптера в разделе \"Ports\" файла настроек.";
     case platform::PortFailure::kOther:
       break;
   }
-  return {};
+  // Not a serial line, or a failure the system tells no more of.
+  return "Порт " + path + " не открылся как порт датчика: " + PickAPort(face) +
+         " или задайте порт адаптера в разделе \"Ports\" файла настроек.";
 }

@@ -18,6 +18,9 @@ struct TReadings {
   // The rows read so far, a bit (1 << row) each: after a failure part-way the
   // values of the others are not the sensor's.
   uint32_t read_rows = 0;
+  // "Пуск": the address given, once its request went out. Whatever ended the
+  // sequence after that, the sensor may answer at it.
+  std::optional<uint8_t> sent_address;
 
   bool Has(TRow row) const { return (read_rows >> row) & 1u; }
 };

@@ -4,8 +4,8 @@
 
 #include "app/ops/commissioning.h"
 #include "app/ops/read_row.h"
+#include "app/port/failure_advice.h"
 #include "app/port/link_settings.h"
-#include "app/port/port_advice.h"
 #include "app/port/port_list.h"
 #include "app/port/port_session.h"
 #include "app/store/journal.h"
@@ -20,7 +20,9 @@
 
 namespace {
 
-const char kDemoHint[] = "встроенный имитатор датчика (демо-режим)";
+// What every port leads to in demo mode.
+const char kDemoDevice[] = "встроенный имитатор датчика";
+const char kDemoSuffix[] = " (демо-режим)";
 const char kDemoLogLine[] = "Демо-режим: все порты ведут к встроенному имитатору датчика";
 
 }  // namespace
@@ -78,8 +80,8 @@ void TMainWindow::ShowStartWarnings() {
 
 void TMainWindow::PortSpinEditChange() {
   const int port = view_.Port();
-  const std::string hint =
-      options_.demo ? PortNameOf(port) + ": " + kDemoHint : PortHint(DescribePort(port_map_, port));
+  const std::string hint = options_.demo ? PortNameOf(port) + ": " + kDemoDevice + kDemoSuffix
+                                         : PortHint(DescribePort(port_map_, port));
   view_.SetPortHint(hint);
   std::string line = hint;
   std::replace(line.begin(), line.end(), '\n', ' ');
@@ -105,9 +107,11 @@ void TMainWindow::BeginOperation() {
   view_.MarkRow(kRowNewAddr, false);
 }
 
-void TMainWindow::ShowFailure(const std::string& text) {
-  const std::string advice = PortAdvice(*Modbus);
-  view_.ShowError(advice.empty() ? text : text + "\n\n" + advice);
+void TMainWindow::ShowFailure(const Exception& failure, std::optional<uint8_t> sent_address) {
+  const std::string advice =
+      FailureAdvice(*Modbus, failure.Kind(), {TAdviceFace::kWindow, false, sent_address},
+                    options_.demo ? kDemoDevice : std::string());
+  view_.ShowError(failure.Message() + "\n\n" + advice);
 }
 
 void TMainWindow::ReadOne(TRow row) {
@@ -120,7 +124,7 @@ void TMainWindow::ReadOne(TRow row) {
       view_.SetCell(row, ReadRowText(*Modbus, row));
     });
   } catch (const Exception& e) {
-    ShowFailure(e.Message());
+    ShowFailure(e);
   }
 }
 
@@ -154,15 +158,16 @@ void TMainWindow::StartButtonClick() {
   const int address = view_.Address();
   std::string journal_failure;
   bool configured = false;
+  TReadings readings;
   try {
-    const TReadings readings = RunCommissioning(
+    RunCommissioning(
         *Modbus, static_cast<uint8_t>(address),
         [this](TRow row, const std::string& text) {
           view_.SetCell(row, text);
           // The read-back ends the sequence: it shows when the window is idle again.
           if (row != kRowNewAddr) view_.RepaintGrid();
         },
-        JournalPath(), [&](const std::string& text) { journal_failure = text; }, 0,
+        JournalPath(), [&](const std::string& text) { journal_failure = text; }, readings, 0,
         options_.demo ? kDemoJournalPort : std::string());
     configured = readings.new_address.has_value();
     if (configured) {
@@ -175,7 +180,7 @@ void TMainWindow::StartButtonClick() {
       view_.MarkRow(kRowNewAddr, true);
     }
   } catch (const Exception& e) {
-    ShowFailure(e.Message());
+    ShowFailure(e, readings.sent_address);
   }
   // After the grid and any error: what the journal missed.
   if (!journal_failure.empty()) view_.ShowWarning(JournalWarning(journal_failure, configured));

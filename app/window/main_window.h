@@ -7,11 +7,14 @@
 // It runs on the window's thread over a TFormView; every failure of an
 // operation ends in the view's error box, none is raised to the toolkit.
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/window/form_view.h"
 #include "device/port_map.h"
+#include "log/failure.h"
 
 class TModbus;
 
@@ -74,8 +77,9 @@ class TMainWindow {
   void PrepareModbus(TModbus& link) const;
   std::unique_ptr<TModbus> NewLink() const;
   void ReadOne(TRow row);
-  // The failure's text, then the advice for a port that could not be opened.
-  void ShowFailure(const std::string& text);
+  // The failure's text, then where it happened and what to do next
+  // (FailureAdvice); sent_address as "Пуск" left it.
+  void ShowFailure(const Exception& failure, std::optional<uint8_t> sent_address = std::nullopt);
   // Every operation begins by taking back the last one's marks.
   void BeginOperation();
 

@@ -1,7 +1,7 @@
 #include "app/window/monitor_readings.h"
 
 #include "app/ops/watch.h"
-#include "app/port/port_advice.h"
+#include "app/port/failure_advice.h"
 #include "app/store/csv.h"
 #include "app/text/value_text.h"
 #include "device/modbus.h"
@@ -41,9 +41,9 @@ void TMonitorReadings::Start() {
     } catch (const Exception& e) {
       // A stop asked for by the window is no failure to show.
       if (!link_->StopRequested()) {
-        // The port could not be opened: what to do next, as the main window says it.
-        const std::string advice = PortAdvice(*link_);
-        ended = advice.empty() ? e.Message() : e.Message() + "\n\n" + advice;
+        // Where and what to do next, as the main window says it.
+        ended = e.Message() + "\n\n" +
+                FailureAdvice(*link_, e.Kind(), {TAdviceFace::kWindow, false, std::nullopt});
       }
     }
     if (ended.empty()) return;

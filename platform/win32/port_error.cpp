@@ -41,4 +41,9 @@ bool PortGone(int os_error) {
   }
 }
 
+// A COM port has no owner and group of the kind the advice speaks of.
+std::optional<DeviceAccess> DeviceAccessOf(const std::string&) {
+  return std::nullopt;
+}
+
 }  // namespace platform

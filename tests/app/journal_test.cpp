@@ -87,7 +87,7 @@ class JournalTest : public TestFolder {
 
 TEST_F(JournalTest, RecordsWhatWasReadAndItsResult) {
   TJournalEntry ok = Entry(kJournalOk);
-  ok.readings = {12.5, 21.0, 0x0A05, -2, 7, 5, 0x3F};
+  ok.readings = {12.5, 21.0, 0x0A05, -2, 7, 5, 0x3F, 5};
   TJournalEntry partly = Entry("Ошибка, \"данных\"");
   partly.readings.l = 3.0;
   partly.readings.t = 20.5;

@@ -96,8 +96,9 @@ TEST(WithOpenPort, AnAdapterThatGoesAwayEndsTheOperationAndIsOpenedAgain) {
   EXPECT_EQ(kind, FailureKind::kDisconnected);
   EXPECT_LE(samples, 3);
   EXPECT_FALSE(link.IsOpen());
-  EXPECT_NE(PortAdvice(link).find("отключился во время работы"), std::string::npos)
-      << PortAdvice(link);
+  EXPECT_NE(PortAdvice(link, TAdviceFace::kCli).find("отключился во время работы"),
+            std::string::npos)
+      << PortAdvice(link, TAdviceFace::kCli);
 
   sensor = std::make_unique<sim::SensorSim>();
   sensor->Start();
@@ -105,7 +106,7 @@ TEST(WithOpenPort, AnAdapterThatGoesAwayEndsTheOperationAndIsOpenedAgain) {
   fs::create_symlink(sensor->DevicePath(), name);
   link.SetAddress(1);
   EXPECT_EQ(ReadRowTextOnPort(link), "12.500");
-  EXPECT_EQ(PortAdvice(link), "");
+  EXPECT_EQ(PortAdvice(link, TAdviceFace::kCli), "");
   fs::remove(name);
 }
 

@@ -65,10 +65,15 @@ TEST_F(CliComTest, CommandsPrintWhatTheWindowShows) {
     SCOPED_TRACE(testing::PrintToString(c.args));
     const WinChildResult r = Run(c.args);
     EXPECT_EQ(r.out, c.out);
-    if (c.exit_code == 2)
-      EXPECT_TRUE(r.err.starts_with(c.err)) << r.err;
-    else
+    if (c.exit_code == 0) {
       EXPECT_EQ(r.err, c.err);
+    } else {
+      EXPECT_TRUE(r.err.starts_with(c.err)) << r.err;
+    }
+    // A failure's text, then the port it happened on and what to do next.
+    if (c.exit_code == 1) {
+      EXPECT_NE(r.err.find("\r\nПорт " + c.args[1] + " ("), std::string::npos) << r.err;
+    }
     EXPECT_EQ(r.exit_code, c.exit_code);
   }
 }

@@ -25,6 +25,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The failure's own text: the first line of stderr; the advice follows it.
+std::string FirstLine(const std::string& text) {
+  return text.substr(0, text.find('
+') + 1);
+}
+
 sim::SensorConfig Config() {
   sim::SensorConfig c;
   c.address = 5;
@@ -105,7 +111,7 @@ TEST_F(CliTest, CommandsPrintWhatTheWindowShows) {
     SCOPED_TRACE(c.args.back());
     const ChildResult r = RunOnSensor(c.args);
     EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(FirstLine(r.err), c.err);
     EXPECT_EQ(r.exit_code, c.exit_code);
   }
   EXPECT_EQ(sensor.GetCounters().restarts, 1u);
@@ -137,7 +143,7 @@ TEST_F(CliTest, EveryCommandThroughAnEchoingAdapter) {
     SCOPED_TRACE(c.args.back());
     const ChildResult r = RunOnSensor(c.args);
     EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(FirstLine(r.err), c.err);
   }
   EXPECT_EQ(sensor.Address(), 7);
   // Once per opening, and never for "off".
@@ -169,8 +175,63 @@ TEST_F(CliTest, StartStopsAtAFailureWithTheRowsSoFar) {
   sensor.SetFault(sim::Fault::kSilent);
   const ChildResult r = RunOnSensor({"start", "7"});
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "Таймаут чтения\n");
+  EXPECT_EQ(FirstLine(r.err), "Таймаут чтения\n");
   EXPECT_EQ(r.exit_code, 1);
+}
+
+// The failure's text, then one line: the port, its device, the address and
+// the next step; without --port, which port was taken, before anything else.
+TEST_F(CliTest, AFailureNamesThePortTheAddressAndTheNextStep) {
+  const std::string p = sensor.DevicePath();
+  std::ofstream(dir_ / "krt-n56-setup.ini") << "[Ports]\nCOM1=" << p << "\nCOM7=" << p << "\n";
+  sensor.SetFault(sim::Fault::kSilent);
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const std::string no_answer =
+      "Датчик не ответил. Проверьте питание датчика, провода A и B и что --port называет порт "
+      "адаптера (список: krt-n56-cli list-ports).";
+  const Case cases[] = {
+      {{"--port", p, "read-l"}, "Таймаут чтения\nПорт " + p + ", адрес 0. " + no_answer + "\n"},
+      {{"--port", "COM7", "--addr", "5", "read-sn"},
+       "Таймаут чтения\nПорт COM7 (" + p + "), адрес 5. " + no_answer +
+           " По адресу 0 отвечает любой датчик, один на линии: --addr 0.\n"},
+      {{"read-l"},
+       "Порт не указан (--port), взят COM1 (" + p + ")\nТаймаут чтения\nПорт COM1 (" + p +
+           "), адрес 0. " + no_answer + "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const ChildResult r = Run(c.args);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.exit_code, 1);
+  }
+  // The log keeps the failure's text alone.
+  EXPECT_NE(CliLog().find("[E] Таймаут чтения\r\n"), std::string::npos);
+  EXPECT_EQ(CliLog().find("Датчик не ответил"), std::string::npos);
+  // The port taken is said on stderr only: stdout stays the value alone.
+  sensor.SetFault(sim::Fault::kNone);
+  const ChildResult r = Run({"read-l"});
+  EXPECT_EQ(r.out, "12.500\n");
+  EXPECT_EQ(r.err, "Порт не указан (--port), взят COM1 (" + p + ")\n");
+}
+
+// Every sensor answers address 0: "Пуск" with several on the line meets their
+// colliding replies, and the advice is to leave one, not to look for noise.
+TEST_F(CliTest, StartWithSeveralSensorsOnTheLineSaysToLeaveOne) {
+  sim::SensorSim three{std::vector{Config(), Config(), Config()}};
+  three.Start();
+  const ChildResult r = Run({"--port", three.DevicePath(), "start", "5"});
+  EXPECT_EQ(r.exit_code, 1);
+  const std::string advice = r.err.substr(FirstLine(r.err).size());
+  EXPECT_TRUE(advice.starts_with("Порт " + three.DevicePath() +
+                                 ", адрес 0. Похоже, ответили "
+                                 "сразу несколько датчиков"))
+      << r.err;
+  EXPECT_NE(advice.find("Оставьте на линии один датчик"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
 }
 
 TEST_F(CliTest, UsageErrorsNameTheWrongWordAndWhatIsAccepted) {
@@ -269,7 +330,8 @@ TEST_F(CliTest, InfoStopsAtTheFirstFailureWithTheRowsSoFar) {
 TEST_F(CliTest, RebootFailsOnAnythingButTheSilenceOfARestart) {
   sensor.SetFault(sim::Fault::kException);
   ChildResult r = RunOnSensor({"--addr", "5", "reboot"});
-  EXPECT_EQ(r.err, "Ошибка данных\n");
+  EXPECT_EQ(FirstLine(r.err), "Ошибка данных\n");
+  EXPECT_NE(r.err.find("прошивка"), std::string::npos) << r.err;
   EXPECT_EQ(r.exit_code, 1);
   r = Run({"--port", "/dev/krt-no-such-port", "reboot"});
   EXPECT_EQ(r.exit_code, 1);
@@ -365,14 +427,16 @@ TEST_F(CliTest, PortFailuresSayWhatToDo) {
   };
   const Case cases[] = {
       {"/dev/krt-no-such-port", ENOENT,
-       "Устройство /dev/krt-no-such-port не найдено. Подключите адаптер и проверьте раздел "
-       "\"Ports\" файла настроек (список портов: krt-n56-cli list-ports)."},
+       "Порт /dev/krt-no-such-port, адрес 0. Устройство /dev/krt-no-such-port не найдено. "
+       "Подключите адаптер или выберите порт (список портов: krt-n56-cli list-ports); порт можно "
+       "задать и в разделе \"Ports\" файла настроек."},
       {sensor.DevicePath(), EBUSY,
-       "Порт " + sensor.DevicePath() + " занят другой программой. Закройте её и повторите."},
+       "Порт " + sensor.DevicePath() + ", адрес 0. Порт " + sensor.DevicePath() +
+           " занят другой программой. Закройте её и повторите."},
       {"COM4", ENXIO,
-       "За COM4 стоит " + no_uart +
-           ", но микросхемы UART за ним нет. Выберите порт адаптера (список портов: "
-           "krt-n56-cli list-ports) или задайте его в разделе \"Ports\" файла настроек."},
+       "Порт COM4 (" + no_uart + "), адрес 0. За COM4 стоит " + no_uart +
+           ", но микросхемы UART за ним нет: выберите порт (список портов: krt-n56-cli "
+           "list-ports) или задайте порт адаптера в разделе \"Ports\" файла настроек."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.port);
@@ -506,7 +570,16 @@ TEST_F(CliTest, InterruptEndsAWaitAtOnce) {
   cli.Signal(SIGINT);
   const ChildResult r = cli.Wait();
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err, "Принудительное завершение\n");
+  // Stopped after the new address went out: no plain failure, the sensor may have it.
+  EXPECT_EQ(FirstLine(r.err), "Принудительное завершение\n");
+  EXPECT_NE(r.err.find("Новый адрес 7 уже отправлен датчику, и датчик мог его принять. Прочтите "
+                       "его адрес по адресу 0: krt-n56-cli --port " +
+                       sensor.DevicePath() + " read-addr.\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(FileText(dir_ / "krt-n56-journal.csv")
+                .find("Принудительное завершение; датчик мог принять адрес 7"),
+            std::string::npos);
   EXPECT_TRUE(r.out.ends_with("Адрес старый\t5\n")) << r.out;
   EXPECT_TRUE(CliLog().ends_with("\r\n\r\n"));
 }

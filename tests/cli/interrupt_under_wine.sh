@@ -37,7 +37,9 @@ cli_pid=""
 
 fail=0
 [ "$rc" -eq 1 ] || { echo "exit code $rc, not 1"; fail=1; }
-[ "$(cat "$work/err")" = $'Принудительное завершение\r' ] || { echo "stderr: $(cat "$work/err")"; fail=1; }
+# The address had gone out: after the text, the advice to read it at address 0.
+[ "$(head -n1 "$work/err")" = $'Принудительное завершение\r' ] || { echo "stderr: $(cat "$work/err")"; fail=1; }
+grep -q 'Новый адрес 7 уже отправлен датчику' "$work/err" || { echo "stderr: $(cat "$work/err")"; fail=1; }
 tail -n1 "$work/out" | grep -q $'^Адрес старый\t1\r$' || { echo "stdout: $(cat "$work/out")"; fail=1; }
 tail -c4 "$work/krt-n56-cli.log" | od -c | grep -q '\\r  \\n  \\r  \\n' || { echo "the log does not end with a bare line"; fail=1; }
 exit "$fail"

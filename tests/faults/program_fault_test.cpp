@@ -98,7 +98,10 @@ TEST_F(ProgramFaults, HangUpOrInterruptBetweenRestartAndReadBackEndsCleanly) {
     const ChildResult r = cli.Wait();
     EXPECT_EQ(r.signal, 0);
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.err, "Принудительное завершение\n");
+    // The address had gone out: the sensor may have it, and the run says so.
+    EXPECT_TRUE(r.err.starts_with("Принудительное завершение\nПорт " + sensor.DevicePath()))
+        << r.err;
+    EXPECT_NE(r.err.find("Новый адрес 7 уже отправлен датчику"), std::string::npos) << r.err;
     ExpectLogComplete(CliLog());
   }
 }
@@ -200,7 +203,9 @@ TEST_F(ProgramFaults, ADeviceThatIsNoSerialLineIsRefusedUntouched) {
     const std::string text = "Устройство не является последовательным портом: " + path;
     const ChildResult r = RunChild(Cli({"--port", path, "read-l"}));
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.err, text + "\n");
+    EXPECT_TRUE(r.err.starts_with(text + "\nПорт " + path + ", адрес 0. Порт " + path +
+                                  " не открылся как порт датчика: выберите порт"))
+        << r.err;
     const std::string log = CliLog();
     EXPECT_NE(log.find("[E] " + text + "\r\n"), std::string::npos) << log;
     ExpectLogComplete(log, false);

@@ -146,16 +146,45 @@ TEST_F(MainWindowTest, ValueButtonsAndTheirFailures) {
   view.cells[kRowL] = "old";
   window->DispButtonClick();
   ASSERT_EQ(view.Boxes().size(), 1u);
-  EXPECT_NE(view.Boxes()[0].find("\n\nУстройство /nonexistent/tty не найдено."), std::string::npos)
+  EXPECT_NE(view.Boxes()[0].find("\n\nПорт COM9 (/nonexistent/tty), адрес 7. Устройство "
+                                 "/nonexistent/tty не найдено."),
+            std::string::npos)
       << view.Boxes()[0];
   EXPECT_EQ(view.cells[kRowL], "old");
-  // A silent sensor: its text alone.
+  // A silent sensor: its text, then where and what to check, in the window's words.
   view.port = 3;
   sensor->SetFault(sim::Fault::kSilent);
   window->DispButtonClick();
   ASSERT_EQ(view.Boxes().size(), 2u);
-  EXPECT_EQ(view.Boxes()[1], "error: Таймаут чтения");
+  EXPECT_TRUE(view.Boxes()[1].starts_with(
+      "error: Таймаут чтения\n\nПорт COM3 (in-process), адрес 7. Датчик не ответил. Проверьте "
+      "питание датчика, провода A и B"))
+      << view.Boxes()[1];
+  EXPECT_NE(view.Boxes()[1].find("снимите флажок \"Использовать адрес\""), std::string::npos);
+  for (const std::string& box : view.Boxes())
+    EXPECT_EQ(box.find("krt-n56-cli"), std::string::npos) << box;
   EXPECT_EQ(view.cells[kRowL], "");
+}
+
+// The new address went out before "Пуск" failed: the box says the sensor may
+// have it, and how to find out; the journal says the same.
+TEST_F(MainWindowTest, StartThatFailsAfterTheNewAddressWentOutSaysToReadAddressZero) {
+  Create();
+  view.address = 5;
+  // The address request goes unanswered.
+  view.on_repaint = [&](const std::array<std::string, kRows>& cells) {
+    if (!cells[kRowOldAddr].empty() && cells[kRowNewAddr].empty()) sensor->IgnoreNext(1);
+  };
+  window->StartButtonClick();
+  ASSERT_EQ(view.Boxes().size(), 1u);
+  EXPECT_EQ(view.Boxes()[0],
+            "error (busy): Таймаут чтения\n\nПорт COM3 (in-process), адрес 0. Новый адрес 5 уже "
+            "отправлен датчику, и датчик мог его принять. Прочтите его адрес кнопкой \"Адрес\" со "
+            "снятым флажком \"Использовать адрес\" (адрес 0).");
+  const auto records = JournalRecords();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_NE(records[0].find("Таймаут чтения; датчик мог принять адрес 5"), std::string::npos)
+      << records[0];
 }
 
 TEST_F(MainWindowTest, StartWritesItsJournalRecordAndRaisesTheAddress) {
@@ -306,7 +335,9 @@ TEST_F(MainWindowTest, StartFailureShowsItsBoxUnderTheWaitCursorAndIsJournalled)
   const auto boxes = view.Boxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_TRUE(boxes[0].starts_with("error (busy): ")) << boxes[0];
-  EXPECT_NE(boxes[0].find("\n\nУстройство /nonexistent/tty"), std::string::npos);
+  EXPECT_NE(boxes[0].find("\n\nПорт COM9 (/nonexistent/tty), адрес 0. Устройство /nonexistent/tty"),
+            std::string::npos)
+      << boxes[0];
   EXPECT_EQ(view.calls.back(), "idle");
   EXPECT_FALSE(view.marked[kRowNewAddr]);  // the box says it
   const auto records = JournalRecords();
@@ -362,6 +393,15 @@ TEST_F(MainWindowTest, DemoModeSaysSo) {
   Create("", {.demo = true, .all_ports = kSensorPath});
   EXPECT_EQ(view.caption, "Настройка датчика перемещения KRT-N56 — демо");
   EXPECT_EQ(view.port_hint, "COM3: встроенный имитатор датчика (демо-режим)");
+  // A failure names the simulated sensor, not the device COM3 would be without the demo.
+  view.use_address = true;
+  view.address = 9;
+  window->DispButtonClick();
+  ASSERT_EQ(view.Boxes().size(), 1u);
+  EXPECT_NE(view.Boxes()[0].find("\n\nПорт COM3 (встроенный имитатор датчика), адрес 9. Датчик "
+                                 "не ответил."),
+            std::string::npos)
+      << view.Boxes()[0];
   window->FormDestroy();
   const auto lines = log.Lines();
   EXPECT_EQ(std::count(lines.begin(), lines.end(),

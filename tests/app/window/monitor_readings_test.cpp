@@ -104,7 +104,9 @@ TEST(MonitorReadings, APortThatCannotBeOpenedEndsTheReadingsWithTheAdvice) {
   TMonitorReadings readings(view, Link("/nonexistent/tty"));
   readings.Start();
   ASSERT_TRUE(view.Until(readings, [&] { return !readings.Reading(); }));
-  EXPECT_NE(view.status.find("\n\nУстройство /nonexistent/tty не найдено."), std::string::npos)
+  EXPECT_NE(view.status.find("\n\nПорт COM1 (/nonexistent/tty), адрес 1. Устройство "
+                             "/nonexistent/tty не найдено."),
+            std::string::npos)
       << view.status;
   EXPECT_EQ(view.pause_caption, "Продолжить");
 }

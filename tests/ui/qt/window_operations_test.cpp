@@ -19,13 +19,6 @@ namespace {
 constexpr uint8_t kSensorAddress = 7;
 constexpr const char* kSensorPath = "in-process";
 
-// The box of COM9: the system's text, then where and what to do as a paragraph of its own.
-std::string NoSuchPortText() {
-  return platform::ErrorText(ENOENT) +
-         "\n\nУстройство /nonexistent/tty не найдено. Подключите адаптер и проверьте раздел "
-         "\"Ports\" файла настроек (список портов: krt-n56-cli list-ports).";
-}
-
 // A sensor at address 7 on COM3 (section "Ports" of the settings file), in
 // process; every other port is a real device.
 class OperationsTest : public WindowTest {
@@ -129,7 +122,7 @@ TEST_F(OperationsTest, ValueButtonFailures) {
     std::string message;
     std::string cell_after;
   } cases[] = {
-      {"no such port", 9, sim::Fault::kNone, NoSuchPortText(), "old"},
+      {"no such port", 9, sim::Fault::kNone, platform::ErrorText(ENOENT), "old"},
       {"silent sensor", 3, sim::Fault::kSilent, "Таймаут чтения", ""},
   };
   for (const auto& c : cases) {
@@ -141,7 +134,10 @@ TEST_F(OperationsTest, ValueButtonFailures) {
     ASSERT_EQ(boxes.boxes.size(), 1u) << c.what;
     const TSeenBox& box = boxes.boxes[0];
     EXPECT_EQ(box.title, QString::fromUtf8("Ошибка")) << c.what;
-    EXPECT_EQ(box.text.toStdString(), c.message) << c.what;
+    // The failure's text, then where and what to do as a paragraph of its own.
+    EXPECT_TRUE(box.text.toStdString().starts_with(c.message + "\n\nПорт COM" +
+                                                   std::to_string(c.port) + " ("))
+        << box.text.toStdString();
     EXPECT_EQ(box.icon, QMessageBox::Critical) << c.what;
     EXPECT_EQ(box.buttons, QMessageBox::Ok) << c.what;
     EXPECT_FALSE(box.wait_cursor) << c.what;

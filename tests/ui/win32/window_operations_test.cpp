@@ -59,7 +59,8 @@ class OperationsTest : public WindowTest {
     ASSERT_EQ(boxes.boxes.size(), 1u);
     const TSeenBox& box = boxes.boxes[0];
     EXPECT_EQ(box.caption, L"Ошибка");
-    EXPECT_EQ(box.text, platform::win32::Wide(text));
+    // The failure's text, then where and what to do as a paragraph of its own.
+    EXPECT_TRUE(box.text.starts_with(platform::win32::Wide(text + "\n\nПорт COM")));
     EXPECT_TRUE(box.error_icon);
     EXPECT_EQ(box.buttons, 1);
     EXPECT_TRUE(box.owned_by_form);
@@ -244,11 +245,7 @@ TEST_F(ComPortTest, ValueButtonsStartAndFailures) {
     std::string cell_after;
   } failures[] = {
       {22, "Таймаут чтения", ""},  // silent
-      // No such port: the system's text, then where and what to do as a paragraph of its own.
-      {40,
-       no_port + "\n\nУстройство \\\\.\\COM40 не найдено. Подключите адаптер и проверьте "
-                 "раздел \"Ports\" файла настроек (список портов: krt-n56-cli list-ports).",
-       "old"},
+      {40, no_port, "old"},
   };
   for (const auto& f : failures) {
     SCOPED_TRACE(f.port);
@@ -258,7 +255,9 @@ TEST_F(ComPortTest, ValueButtonsStartAndFailures) {
     Click(form->DispButton);
     ASSERT_EQ(seen.boxes.size(), 1u);
     EXPECT_EQ(seen.boxes[0].caption, L"Ошибка");
-    EXPECT_EQ(seen.boxes[0].text, platform::win32::Wide(f.message));
+    // The failure's text, then where and what to do as a paragraph of its own.
+    EXPECT_TRUE(seen.boxes[0].text.starts_with(
+        platform::win32::Wide(f.message + "\n\nПорт COM" + std::to_string(f.port) + " (")));
     EXPECT_EQ(form->ValueCell(TForm1::kRowL), f.cell_after);
   }
 }

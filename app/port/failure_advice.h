@@ -1,0 +1,49 @@
+#pragma once
+// What a user is told after a failure's own text: where it happened (the port,
+// its device, the address) and one next step that fits it, chosen by the
+// failure's kind and what the operation was doing, in the words of the front
+// end that shows it. Nothing here fails.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "app/port/port_advice.h"
+#include "log/failure.h"
+
+class TModbus;
+
+// What the operation was doing when it failed, beyond the link's own state.
+struct TFailureScene {
+  TAdviceFace face = TAdviceFace::kCli;
+  bool scan = false;  // many addresses asked in turn
+  // "Пуск": the new address had gone out to the sensor before the failure.
+  std::optional<uint8_t> sent_address;
+};
+
+enum class TNextStep {
+  kNone,               // nothing to do but try again (the user stopped it)
+  kPort,               // the port's own advice (PortAdvice)
+  kAdapter,            // the adapter took no bytes or failed a transfer
+  kNoAnswer,           // power, wires, the port, address 0
+  kSeveralSensors,     // replies of several sensors collided
+  kNoiseOrWiring,      // a spoiled reply from one sensor
+  kFirmware,           // the sensor refused the register
+  kReadAddressAtZero,  // "Пуск" ended after the new address was sent
+};
+
+// The step for a failure of kind at address; port_failed when the port could
+// not be opened or went away (PortAdvice has something to say).
+TNextStep NextStepOf(FailureKind kind, uint8_t address, const TFailureScene& scene,
+                     bool port_failed);
+
+// "COM3 (/dev/ttyUSB0)": the link's port and the device it opens; a device
+// path or a network line given as the port stands once.
+std::string PortWithDevice(const TModbus& link);
+
+// "Порт COM3 (/dev/ttyUSB0), адрес 0." then the step's words, one line; the
+// port, address and state are the link's as the failure left them. device,
+// when given, is what the port leads to instead of what the link's map says
+// (the demo's simulated sensor).
+std::string FailureAdvice(const TModbus& link, FailureKind kind, const TFailureScene& scene,
+                          const std::string& device = {});
