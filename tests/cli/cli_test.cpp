@@ -27,8 +27,7 @@ namespace fs = std::filesystem;
 
 // The failure's own text: the first line of stderr; the advice follows it.
 std::string FirstLine(const std::string& text) {
-  return text.substr(0, text.find('
-') + 1);
+  return text.substr(0, text.find('\n') + 1);
 }
 
 sim::SensorConfig Config() {
