@@ -55,7 +55,7 @@ class JournalXlsxTest : public ::testing::Test {
 
 #ifndef _WIN32
 TEST_F(JournalXlsxTest, ASpreadsheetReadsNumbersDatesAndTheHeaderAsSuch) {
-  Add("COM3", {12.5, 21.0, 0x0105, 123456, 7, 5, 0x3F, std::nullopt}, "настроен");
+  Add("COM3", {12.5, 21.0, 0x0105, 123456, 7, 5, 0x3F, std::nullopt}, "ok");
   TReadings partly;
   partly.l = -3.25;
   partly.t = -20.5;
