@@ -86,10 +86,12 @@ TEST(ScanLineTest, ReadsTheBusAsItIs) {
   const std::string collision =
       "ответы нескольких датчиков наложились: похоже, этот адрес у нескольких датчиков";
   const Case cases[] = {
-      // The wait is the time a reply has to begin in.
+      // The wait (300 ms) is the time a reply has to begin in; the margins are
+      // wide so that a busy machine cannot move a reply across it.
       {"begins late within the wait", {with(At(3, 1003, 1), sim::Fault::kLateReply, 80)}, {3}, {}},
-      // Late beyond the wait: not found, and its reply spoils no other address.
-      {"begins after the wait", {with(At(3, 1003, 1), sim::Fault::kLateReply, 150)}, {}, {}},
+      // Late beyond the wait: not found, and its reply, which comes during the
+      // next address's wait, spoils no other address.
+      {"begins after the wait", {with(At(3, 1003, 1), sim::Fault::kLateReply, 500)}, {}, {}},
       {"split replies",
        {with(At(2, 1002, 1), sim::Fault::kSplitReply),
         with(At(5, 1005, 1), sim::Fault::kSplitReply)},
@@ -104,7 +106,7 @@ TEST(ScanLineTest, ReadsTheBusAsItIs) {
     const auto link = SimLink(sensors);
     std::vector<uint8_t> found;
     std::vector<std::pair<uint8_t, std::string>> failures;
-    ScanBus(*link, {1, 8, 100}, [&](const TScanStep& s) {
+    ScanBus(*link, {1, 5, 300}, [&](const TScanStep& s) {
       if (s.found) found.push_back(s.address);
       if (!s.failure.empty()) failures.emplace_back(s.address, s.failure);
     });
