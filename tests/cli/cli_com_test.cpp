@@ -139,10 +139,10 @@ TEST_F(CliComTest, ALogThatCannotBeOpenedLeavesALineInFatalLog) {
 }
 
 TEST_F(CliComTest, JournalBecomesAWorkbookWhateverItsName) {
-  platform::AppendToFile(dir_ + "krt-n56-journal.csv",
-                         "Дата и время,Порт\r\n2026-12-17 09:05:03,COM3\r\n");
+  WriteText(dir_ / "krt-n56-journal.csv", "Дата и время,Порт\r\n2026-12-17 09:05:03,COM3\r\n");
   // Letters the ANSI code page may lack, through the wide command line.
-  const std::string xlsx = dir_ + "Журнал наладки.xlsx";
+  // UTF-8 as the program's arguments and the platform layer take it.
+  const std::string xlsx = dir_.string() + "\\Журнал наладки.xlsx";
   const WinChildResult r = Run({"journal", "--xlsx", xlsx});
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.exit_code, 0);
