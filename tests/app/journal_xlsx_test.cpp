@@ -20,23 +20,20 @@
 #ifndef _WIN32
 #include "tests/support/child_process.h"
 #endif
+#include "tests/support/test_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class JournalXlsxTest : public ::testing::Test {
+class JournalXlsxTest : public TestFolder {
  protected:
   void SetUp() override {
-    // ctest runs the cases side by side: a folder of each case's own.
-    dir = fs::path(platform::ExecutableDir()) /
-          (std::string("xlsx_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    TestFolder::SetUp();
+    dir = dir_;
     csv = (dir / "krt-n56-journal.csv").string();
     xlsx = (dir / kJournalXlsxName).string();
   }
-  void TearDown() override { fs::remove_all(dir); }
 
   void Add(const std::string& port, const TReadings& readings, const std::string& result) {
     TJournalEntry e;
