@@ -178,4 +178,5 @@ class TModbus {
   std::string DevicePath;
   int OpenError = 0;
   bool PortLost = false;
+  int ReportedOsError = 0;  // of the last FailOS since Open
 };
