@@ -143,7 +143,9 @@ int ListPorts(const TModbus& link) {
 
 int SaveJournal(const std::string& xlsx) {
   try {
-    WriteJournalXlsx(JournalPath(), xlsx);
+    // Saved, but not word for word: said, and the run still succeeds.
+    for (const std::string& note : WriteJournalXlsx(JournalPath(), xlsx))
+      PrintProblem(xlsx + ": " + note);
   } catch (const Exception& e) {
     PrintProblem(e.Message());
     return kExitFailed;

@@ -200,8 +200,14 @@ void TMainWindow::SaveJournalClick() {
   const std::string path = view_.AskSavePath(kSaveJournalTitle, kJournalXlsxName);
   if (path.empty()) return;
   try {
-    const TBusyCursor busy(view_);
-    WriteJournalXlsx(JournalPath(), path);
+    std::vector<std::string> notes;
+    {
+      const TBusyCursor busy(view_);
+      notes = WriteJournalXlsx(JournalPath(), path);
+    }
+    std::string text = "Журнал наладки сохранён: " + path;
+    for (const std::string& note : notes) text += "\n" + note;
+    if (!notes.empty()) view_.ShowWarning(text);
   } catch (const Exception& e) {
     view_.ShowError(e.Message());
   }
