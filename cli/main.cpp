@@ -157,7 +157,7 @@ int Run(const CliArgs& args) {
   // A file's work: no port, no link.
   if (args.command == CliCommand::kJournal) return SaveJournal(args.xlsx);
   // Ctrl+C and a hang-up end the run cleanly from here on.
-  const platform::CloseRequest close_request(StopLink);
+  platform::CloseRequest close_request(StopLink);
   // The window's settings file: read, never written.
   std::string warning;
   const std::unique_ptr<TModbus> link = MakeLink(WindowSettingsPath(), {}, &warning);
@@ -165,6 +165,19 @@ int Run(const CliArgs& args) {
   TModbus& modbus = *link;
   UseTestSerialRoots(modbus);
   if (args.command == CliCommand::kListPorts) return ListPorts(modbus);
+  if (args.command == CliCommand::kInventory) {
+    const auto echo = EchoModeNamed(args.echo);
+    // Each line a link of its own, made as this one was.
+    const auto make_link = [&] {
+      auto line = std::make_unique<TModbus>();
+      line->SetParity(0);
+      line->SetPortMap(modbus.GetPortMap());
+      line->SetEcho(echo.value_or(modbus.GetEcho()));
+      UseTestSerialRoots(*line);
+      return line;
+    };
+    return RunInventoryCommand(args, modbus.GetPortMap(), make_link, close_request.Requested());
+  }
   if (args.port.empty()) {
     // A script that left it out must still see which port was asked.
     modbus.SetPortName(kDefaultCliPort);

@@ -49,7 +49,7 @@ const char kUsage[] = "Использование: krt-n56-cli";
 // krt-n56-journal.csv) are no words.
 std::string EnglishRun(const std::string& text) {
   static const std::set<std::string> kCommands = {"info", "save",  "reboot", "start",
-                                                  "scan", "watch", "line"};
+                                                  "scan", "watch", "line",   "inventory"};
   std::istringstream in(text);
   std::string run;
   int words = 0;
@@ -293,6 +293,10 @@ TEST_F(CliTest, UsageErrorsNameTheWrongWordAndWhatIsAccepted) {
       {{"line", "5", "--addr", "0"}, "--addr", "line"},
       {{"--addr", "3", "scan"}, "--addr", "--from"},
       {{"list-ports"}, "--port", "list-ports"},  // the sensor's port, given by the fixture
+      {{"inventory"}, "--port", "inventory"},    // its lines are its values
+      // inventory's own: a switch takes no value; a wait is a number or auto.
+      {{"inventory", "--json=yes"}, "--json", "без значения"},
+      {{"inventory", "--wait", "soon"}, "\"soon\"", "auto"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
