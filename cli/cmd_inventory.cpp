@@ -107,7 +107,9 @@ int RunInventoryCommand(const CliArgs& args, const TPortMap& map,
   if (inventory.Stopped()) PrintProblem("Инвентаризация прервана: список неполный");
   if (!args.xlsx.empty()) {
     try {
-      WriteInventoryXlsx(args.xlsx, all_rows, summaries);
+      // Saved, but not word for word: said, and the run goes on as it was.
+      for (const std::string& note : WriteInventoryXlsx(args.xlsx, all_rows, summaries))
+        PrintProblem(args.xlsx + ": " + note);
     } catch (const Exception& e) {
       PrintProblem(e.Message());
       failed = true;

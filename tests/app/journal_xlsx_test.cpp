@@ -1,7 +1,8 @@
 // The journal as a workbook: read back by openpyxl, a reader of its own, in a
 // folder whose name the ANSI code page may lack; journals no hand should make
 // still give a workbook that opens; the page as printed; and the places a
-// workbook must not be written to, left as they were.
+// workbook (the journal's, an inventory's) or a CSV must not be written to,
+// left as they were.
 
 #include "app/store/journal_xlsx.h"
 
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "app/store/csv.h"
+#include "app/store/inventory_xlsx.h"
 #include "app/store/journal.h"
 #include "platform/exe_path.h"
 #include "platform/file.h"
@@ -298,6 +300,7 @@ TEST_F(JournalXlsxTest, OnlyARegularFileOrANewNameIsWritten) {
   };
   const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> writers = {
       {"workbook", [&](const std::string& path) { WriteJournalXlsx(csv, path); }},
+      {"inventory", [](const std::string& path) { WriteInventoryXlsx(path, {}, {}); }},
       {"CSV",
        [](const std::string& path) {
          std::string error;
