@@ -113,6 +113,11 @@ constexpr TOption kJournalOptions[] = {
        args.xlsx = value;
        return std::nullopt;
      }},
+    {"--sync", nullptr,
+     [](CliArgs& args, const std::string&) -> Outcome {
+       args.sync = true;
+       return std::nullopt;
+     }},
 };
 
 struct TCommand {
@@ -214,7 +219,11 @@ CliParse ParseCliArgs(const std::vector<std::string>& args) {
         return CliUsageError{
             fmt::format("неизвестный ключ \"{}\"; ключи: {}", name, OptionNames(own))};
       std::string value;
-      if (eq != std::string::npos) {
+      if (!option->value) {
+        // A flag: nothing follows it.
+        if (eq != std::string::npos)
+          return CliUsageError{fmt::format("ключу {} значение не нужно", name)};
+      } else if (eq != std::string::npos) {
         value = word.substr(eq + 1);
       } else if (i + 1 < args.size()) {
         value = args[++i];
@@ -262,8 +271,8 @@ CliParse ParseCliArgs(const std::vector<std::string>& args) {
     if (common_given & command->refused & (1u << k))
       return CliUsageError{fmt::format("ключ {} не действует с командой {}: {}",
                                        kCommonOptions[k].name, command->name, command->why)};
-  if (out.command == CliCommand::kJournal && out.xlsx.empty())
-    return CliUsageError{"команде journal нужен ключ --xlsx ФАЙЛ"};
+  if (out.command == CliCommand::kJournal && out.xlsx.empty() == !out.sync)
+    return CliUsageError{"команде journal нужен ключ --xlsx ФАЙЛ или --sync (один из них)"};
   if (out.command == CliCommand::kScan && out.scan_from > out.scan_to)
     return CliUsageError{fmt::format("scan: --from {} больше --to {}", out.scan_from, out.scan_to)};
   return out;
@@ -320,6 +329,9 @@ std::string CliUsage() {
   journal --xlsx ФАЙЛ
                  журнал наладки (ниже) в виде книги Excel (.xlsx) для офиса;
                  к порту не обращается
+  journal --sync
+                 отправить в базу данных ([Journal] Database=) записи, которые
+                 её ждут; выводит, сколько отправлено и сколько ждёт
 Один датчик на линии быстрее всего найти командой info или read-addr по
 адресу 0 (по умолчанию): ответ за доли секунды. Датчики на шине ищет scan:
 около 25 с на адреса 1..247.
@@ -327,7 +339,8 @@ std::string CliUsage() {
 krt-n56-journal.csv рядом с логом.
 Код выхода: 0 — выполнено; 1 — отказ порта, датчика или вывода (scan: ни один
 датчик не ответил; watch: измерение не удалось; line: датчик не настроен;
-journal: журнал наладки не прочитан или книга не записана;
+journal: журнал наладки не прочитан или книга не записана, --sync: записи
+ещё ждут отправки;
 info: выведены строки, прочитанные до отказа); 2 — неверная командная строка;
 3 — start: датчик не ответил по новому адресу.
 )";
