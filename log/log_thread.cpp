@@ -1,6 +1,7 @@
 #include "log/log_thread.h"
 
 #include <chrono>
+#include <cstdio>
 #include <span>
 
 #include "log/failure.h"
@@ -182,13 +183,24 @@ void WriteFatalLog(const std::string& log_file, const std::string& message) {
     const std::string_view piece[] = {line};
     // Beside the log; where that folder is gone, beside the executable. Never a
     // FIFO or a device: opening one must not hold the writer up.
+    std::string failure;
     for (const std::string& folder : {dir, platform::ExecutableDir()}) {
+      const std::string path = folder + "fatal.log";
       platform::OpenRefusal refusal = platform::OpenRefusal::kNone;
-      const platform::FileHandle file =
-          platform::OpenRegularForAppend(folder + "fatal.log", refusal);
-      if (file.Valid() && platform::WriteAll(file.Get(), piece)) break;
+      const platform::FileHandle file = platform::OpenRegularForAppend(path, refusal);
+      if (file.Valid() && platform::WriteAll(file.Get(), piece)) return;
+      failure =
+          path + ": " +
+          (refusal != platform::OpenRefusal::kNone ? platform::RefusalText(refusal)
+                                                   : platform::ErrorText(platform::LastError()));
+      // A link planted in a shared folder is no reason to write elsewhere.
       if (refusal != platform::OpenRefusal::kNone) break;
     }
+    // The last place left: the failure must not go unsaid.
+    const std::string said =
+        "Не записан " + failure + "\nСбой лога: " + line.substr(0, line.size() - 2) + "\n";
+    std::fputs(said.c_str(), stderr);
+    std::fflush(stderr);
   } catch (...) {
   }
 }

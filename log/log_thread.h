@@ -71,5 +71,7 @@ class TLogThread {
 };
 
 // Appends "dd.mm.yyyy hh:nn:ss: message" and CR LF to "fatal.log" in the
-// folder of log_file, else beside the executable, control characters escaped. Never fails outward.
+// folder of log_file, else beside the executable, control characters escaped.
+// Never fails outward: when "fatal.log" cannot be written (a link planted in
+// a shared folder among the reasons), stderr says so, with the line.
 void WriteFatalLog(const std::string& log_file, const std::string& message);

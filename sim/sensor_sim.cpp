@@ -109,7 +109,7 @@ class SensorSim::Impl {
       } else if (n == SensorLine::kTimeout) {
         // Noise counts once the line falls silent, so a request after it is heard.
         if (overflow) Locked([&] { bus_.Hear({}, Clock::now()); });
-        if (!overflow && !Handle(frame)) return;
+        if (!overflow && !HandleRequests(frame)) return;
         frame.clear();
         overflow = false;
       } else if (platform::WaitHandle(stop_.Handle(), 100) == 0) {
@@ -129,13 +129,32 @@ class SensorSim::Impl {
     return true;
   }
 
-  // A read (8 bytes) or a write of registers (9 + byte count) with a valid CRC.
+  // The length of the request frame begins with, by its function: a read (8
+  // bytes) or a write of registers (9 + byte count); 0 when it cannot say.
+  static size_t RequestLength(const Frame& frame) {
+    if (frame.size() < 8) return 0;
+    if (frame[1] == 3) return 8;
+    if (frame[1] == 16) return 9 + size_t{frame[6]};
+    return 0;
+  }
+
+  // A read or a write of registers with a valid CRC.
   static bool CompleteRequest(const Frame& frame) {
-    if (frame.size() < 8) return false;
-    size_t length = 0;
-    if (frame[1] == 3) length = 8;
-    if (frame[1] == 16 && frame.size() >= 7) length = 9 + size_t{frame[6]};
-    return frame.size() == length && CrcValid(frame);
+    return frame.size() == RequestLength(frame) && CrcValid(frame);
+  }
+
+  // What one silence ended. On a busy machine the line may be read late, and
+  // requests that the wire kept apart by their silences come as one: each
+  // whole request at its front is answered in turn, as on the wire.
+  bool HandleRequests(Frame frame) {
+    for (;;) {
+      const size_t length = RequestLength(frame);
+      if (length == 0 || length >= frame.size()) return Handle(frame);
+      const Frame first(frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(length));
+      if (!CrcValid(first)) return Handle(frame);
+      if (!Handle(first)) return false;
+      frame.erase(frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(length));
+    }
   }
 
   // One frame off the line; false when stopped during a delay.
@@ -178,6 +197,9 @@ class SensorSim::Impl {
         break;
       case Fault::kNone:
       case Fault::kException:
+      case Fault::kWriteAsRead:  // made by the bus, which knows the request
+      case Fault::kWrongRegister:
+      case Fault::kOldAddress:
         break;
     }
     if (!line_->Write(reply.data(), split, kWriteLimitMs)) return true;
