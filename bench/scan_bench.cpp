@@ -7,7 +7,10 @@
 // characters that end them and the sensor's turnaround (--turnaround-ms,
 // 3 by default: what a wire-timed line would show), plus the replies' bytes of
 // the sensors found.
-// Run by hand: bin/scan_bench [--wait MS|auto] [--sensors] [--turnaround-ms N]
+// --wire-timing makes the simulated line keep the time of RS-485 at 9600 8N1
+// (each byte 1.04 ms, the reply after the turnaround), where the floor is real.
+// Run by hand: bin/scan_bench [--wait MS|auto] [--sensors] [--wire-timing]
+//              [--turnaround-ms N]
 
 #include <fmt/format.h>
 
@@ -53,7 +56,8 @@ double FloorMs(int addresses, double turnaround_ms, bool sensors) {
 int main(int argc, char** argv) {
   uint32_t wait_ms = kAutoWait;
   bool with_sensors = false;
-  double turnaround_ms = 3;
+  bool wire_timing = false;
+  int turnaround_ms = sim::SensorConfig{}.turnaround_ms;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--wait") == 0 && i + 1 < argc) {
       ++i;
@@ -62,16 +66,20 @@ int main(int argc, char** argv) {
                     : static_cast<uint32_t>(std::strtoul(argv[i], nullptr, 10));
     } else if (std::strcmp(argv[i], "--sensors") == 0) {
       with_sensors = true;
+    } else if (std::strcmp(argv[i], "--wire-timing") == 0) {
+      wire_timing = true;
     } else if (std::strcmp(argv[i], "--turnaround-ms") == 0 && i + 1 < argc) {
-      turnaround_ms = std::strtod(argv[++i], nullptr);
+      turnaround_ms = static_cast<int>(std::strtol(argv[++i], nullptr, 10));
     } else {
-      fmt::print(stderr, "usage: scan_bench [--wait MS|auto] [--sensors] [--turnaround-ms N]\n");
+      fmt::print(stderr, "usage: scan_bench [--wait MS|auto] [--sensors] [--wire-timing] "
+                 "[--turnaround-ms N]\n");
       return 2;
     }
   }
   try {
     StartDebugLog();  // as the command line runs it: every frame and time-out logged
     sim::SensorSim line{with_sensors ? Sensors() : std::vector<sim::SensorConfig>{}};
+    line.SetWireTiming(wire_timing, turnaround_ms);
     line.StartInProcess();
     const auto link = MakeLink("/nonexistent/krt-n56-setup.ini");
     link->SetTransportOpener(line.Opener());
@@ -84,9 +92,9 @@ int main(int argc, char** argv) {
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     const int addresses = range.to - range.from + 1;
     const size_t expected = with_sensors ? 4 : 0;
-    fmt::print("scan 1..247, wait {}, {} sensors: {:.1f} ms, {} found\n",
+    fmt::print("scan 1..247, wait {}, {} sensors, {}: {:.1f} ms, {} found\n",
                wait_ms == kAutoWait ? std::string("auto") : std::to_string(wait_ms) + " ms",
-               expected, ms, found.size());
+               expected, wire_timing ? "wire timing" : "instant line", ms, found.size());
     if (wait_ms == kAutoWait) {
       const double floor = FloorMs(addresses, turnaround_ms, with_sensors);
       fmt::print(

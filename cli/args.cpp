@@ -136,6 +136,11 @@ constexpr TOption kJournalOptions[] = {
        args.xlsx = value;
        return std::nullopt;
      }},
+    {"--sync", nullptr,
+     [](CliArgs& args, const std::string&) -> Outcome {
+       args.sync = true;
+       return std::nullopt;
+     }},
 };
 
 struct TCommand {
@@ -369,6 +374,9 @@ std::string CliUsage() {
   journal --xlsx ФАЙЛ
                  журнал наладки (ниже) в виде книги Excel (.xlsx) для офиса;
                  к порту не обращается
+  journal --sync
+                 отправить в базу данных ([Journal] Database=) записи, которые
+                 её ждут; выводит, сколько отправлено и сколько ждёт
 Один датчик на линии быстрее всего найти командой info или read-addr по
 адресу 0 (по умолчанию): ответ за доли секунды. Датчики на шине ищет scan:
 около 5 с на адреса 1..247; все линии сразу — inventory.

@@ -49,6 +49,7 @@ struct CliArgs {
   uint64_t count = 0;  // 0: until Ctrl+C
   // journal
   std::string xlsx;  // the workbook to write
+  bool sync = false;  // send what waits for the database
 };
 
 // What the command line asks for: a command to run, the usage or the version.

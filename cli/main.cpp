@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/db/journal_database.h"
 #include "app/ops/commissioning.h"
 #include "app/ops/read_row.h"
 #include "app/ops/restart.h"
@@ -17,6 +18,7 @@
 #include "app/port/link_settings.h"
 #include "app/port/port_list.h"
 #include "app/port/port_session.h"
+#include "app/store/ini_file.h"
 #include "app/store/journal.h"
 #include "app/store/journal_xlsx.h"
 #include "app/store/settings.h"
@@ -141,6 +143,9 @@ int ListPorts(const TModbus& link) {
   return kExitDone;
 }
 
+// How long journal --sync waits for the server.
+constexpr int kSyncLimitMs = 30000;
+
 int SaveJournal(const std::string& xlsx) {
   try {
     // Saved, but not word for word: said, and the run still succeeds.
@@ -153,7 +158,30 @@ int SaveJournal(const std::string& xlsx) {
   return kExitDone;
 }
 
+// What waits for the database goes now: what was sent, what still waits.
+int SyncJournal(TJournalDatabase* db) {
+  if (!db) {
+    PrintProblem("База данных журнала не задана: [Journal] Database= в " + WindowSettingsPath());
+    return kExitFailed;
+  }
+  const TSendReport report = db->Sender().FlushFor(kSyncLimitMs);
+  std::string since;
+  const size_t waiting = db->Waiting(&since);
+  PrintLine("Отправлено в базу данных: " + std::to_string(report.sent));
+  PrintLine("Ждут отправки: " + std::to_string(waiting) +
+            (waiting ? " (с " + since + ")" : std::string()));
+  if (waiting == 0) return kExitDone;
+  if (report.problem) PrintProblem(report.advice.empty() ? report.problem.text : report.advice);
+  return kExitFailed;
+}
+
 int Run(const CliArgs& args) {
+  // Every command records to the database, and sends what waits, when one is set.
+  std::string db_warning;
+  const std::unique_ptr<TJournalDatabase> journal_db =
+      StartJournalDatabase(TIniFile(WindowSettingsPath()), JournalFolder(), false, db_warning);
+  if (!db_warning.empty()) std::fprintf(stderr, "krt-n56-cli: %s\n", db_warning.c_str());
+  if (args.command == CliCommand::kJournal && args.sync) return SyncJournal(journal_db.get());
   // A file's work: no port, no link.
   if (args.command == CliCommand::kJournal) return SaveJournal(args.xlsx);
   // Ctrl+C and a hang-up end the run cleanly from here on.

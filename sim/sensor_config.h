@@ -40,6 +40,13 @@ struct SensorConfig {
   // echo comes in two parts that far apart. Line properties, as above.
   bool echo = false;
   int echo_pause_ms = 0;
+  // The line keeps the time of RS-485 at 9600 8N1 whatever carries it: each
+  // byte takes its character time both ways, and a reply begins turnaround_ms
+  // after the request's last byte (without answer_at_once, not before the
+  // silence that ends the request). Line properties, as above, set when the
+  // line starts.
+  bool wire_timing = false;
+  int turnaround_ms = 3;
   Fault fault = Fault::kNone;
   int ignore_after_restart = 0;  // requests left unanswered after each restart
   // Displacement and temperature move slowly around their values, as a target

@@ -10,6 +10,7 @@
 #include "sim/register_map.h"
 #include "sim/rtu.h"
 #include "sim/sensor_line.h"
+#include "sim/timed_line.h"
 #include "sim/wire_line.h"
 #include "sim/wire_transport.h"
 
@@ -36,7 +37,9 @@ class SensorSim::Impl {
   explicit Impl(const std::vector<SensorConfig>& sensors)
       : answer_at_once_(!sensors.empty() && sensors.front().answer_at_once),
         echo_(!sensors.empty() && sensors.front().echo),
-        echo_pause_ms_(sensors.empty() ? 0 : sensors.front().echo_pause_ms) {
+        echo_pause_ms_(sensors.empty() ? 0 : sensors.front().echo_pause_ms),
+        wire_timing_(!sensors.empty() && sensors.front().wire_timing),
+        turnaround_ms_(sensors.empty() ? 0 : sensors.front().turnaround_ms) {
     for (const SensorConfig& c : sensors) bus_.Plug(c);
   }
   ~Impl() { Stop(); }
@@ -44,7 +47,8 @@ class SensorSim::Impl {
   void Serve(std::unique_ptr<SensorLine> line) {
     Stop();
     if (!stop_.Valid()) RaiseLastLogError();
-    line_ = std::move(line);
+    line_ = wire_timing_ ? MakeTimedLine(std::move(line), turnaround_ms_, stop_.Handle())
+                         : std::move(line);
     thread_ = std::thread([this] { Loop(); });
   }
 
@@ -84,6 +88,9 @@ class SensorSim::Impl {
   std::atomic<bool> answer_at_once_;
   std::atomic<bool> echo_;
   std::atomic<int> echo_pause_ms_;
+  // Taken when the line starts.
+  std::atomic<bool> wire_timing_;
+  std::atomic<int> turnaround_ms_;
 
  private:
   void Loop() {
@@ -122,10 +129,10 @@ class SensorSim::Impl {
   bool Echo(const uint8_t* data, size_t count) {
     const int pause = echo_pause_ms_;
     const size_t first = pause > 0 ? count / 2 : count;
-    line_->Write(data, first, kWriteLimitMs);
+    line_->WriteEcho(data, first, kWriteLimitMs);
     if (first == count) return true;
     if (platform::WaitHandle(stop_.Handle(), pause) == 0) return false;
-    line_->Write(data + first, count - first, kWriteLimitMs);
+    line_->WriteEcho(data + first, count - first, kWriteLimitMs);
     return true;
   }
 
@@ -274,6 +281,10 @@ void SensorSim::SetEcho(bool echo, int pause_ms) {
   impl_->echo_ = echo;
   impl_->echo_pause_ms_ = pause_ms;
 }
+void SensorSim::SetWireTiming(bool on, int turnaround_ms) {
+  impl_->wire_timing_ = on;
+  impl_->turnaround_ms_ = turnaround_ms;
+}
 void SensorSim::IgnoreNext(int n, int after) {
   impl_->OnFirst([&](Bus::Sensor& s) {
     s.ignore_left = n;
@@ -314,6 +325,8 @@ void SensorSim::StartLine(const LinePlan& plan) {
       impl_->answer_at_once_ = plan.first.answer_at_once;
       impl_->echo_ = plan.first.echo;
       impl_->echo_pause_ms_ = plan.first.echo_pause_ms;
+      impl_->wire_timing_ = plan.first.wire_timing;
+      impl_->turnaround_ms_ = plan.first.turnaround_ms;
     }
     impl_->bus_.StartLine(plan, Clock::now());
   });

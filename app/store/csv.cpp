@@ -66,6 +66,19 @@ int64_t WithoutFragment(platform::NativeHandle file, int64_t size) {
   return platform::TruncateFile(file, whole) ? whole : -1;
 }
 
+// The file as its appenders open it: record by record, so a fragment at the
+// end is found by reading it, and other writers may hold it open meanwhile.
+// Invalid with the reason in error when it cannot be opened.
+platform::FileHandle OpenShared(const std::string& path, std::string& error) {
+  platform::OpenRefusal refusal = platform::OpenRefusal::kNone;
+  platform::FileHandle file = platform::OpenRegularForAppend(path, refusal, true);
+  if (refusal != platform::OpenRefusal::kNone)
+    error = path + ": " + platform::RefusalText(refusal);
+  else if (!file.Valid())
+    Fail(path, error);
+  return file;
+}
+
 }  // namespace
 
 std::string CsvRecord(const std::vector<std::string>& fields) {
@@ -192,16 +205,9 @@ bool ParseCsv(std::string_view csv, std::vector<std::vector<std::string>>& recor
 }
 
 bool AppendCsv(const std::string& path, const std::vector<std::string>& header,
-               std::string_view records, std::string& error) {
-  platform::OpenRefusal refusal = platform::OpenRefusal::kNone;
-  // Record by record: a fragment at the end is found by reading it, and other
-  // writers may hold the file open meanwhile.
-  const platform::FileHandle file = platform::OpenRegularForAppend(path, refusal, true);
-  if (refusal != platform::OpenRefusal::kNone) {
-    error = path + ": " + platform::RefusalText(refusal);
-    return false;
-  }
-  if (!file.Valid()) return Fail(path, error);
+               std::string_view records, std::string& error, CsvFlush flush) {
+  const platform::FileHandle file = OpenShared(path, error);
+  if (!file.Valid()) return false;
   const TAppendLock lock(file.Get());
   int64_t size = platform::FileSize(file.Get());
   if (size >= 0) size = WithoutFragment(file.Get(), size);
@@ -210,12 +216,35 @@ bool AppendCsv(const std::string& path, const std::vector<std::string>& header,
   const std::string head = size == 0 ? std::string(kUtf8Bom) + CsvRecord(header) : std::string();
   const std::string_view pieces[] = {head, records};
   uint64_t written = 0;
-  if (platform::WriteAllCounted(file.Get(), pieces, written)) return true;
+  if (platform::WriteAllCounted(file.Get(), pieces, written) &&
+      (flush == CsvFlush::kNo || platform::SyncData(file.Get())))
+    return true;
   const int reason = platform::LastError();
   // What landed is no whole record: the next one must not be glued to it.
   if (written > 0) platform::TruncateFile(file.Get(), size);
   error = path + ": " + platform::ErrorText(reason);
   return false;
+}
+
+bool EmptyCsvIf(const std::string& path, const std::function<bool(const TCsvRecords&)>& empty_if,
+                std::string& error) {
+  if (!platform::FileExists(path)) return true;
+  const platform::FileHandle file = OpenShared(path, error);
+  if (!file.Valid()) return false;
+  const TAppendLock lock(file.Get());
+  const int64_t size = platform::FileSize(file.Get());
+  if (size < 0) return Fail(path, error);
+  std::string content(static_cast<size_t>(size), '\0');
+  if (size > 0 && !platform::ReadAt(file.Get(), content.data(), content.size(), 0))
+    return Fail(path, error);
+  content.resize(WholeRecordsEnd(content));
+  TCsvRecords records;
+  size_t bad_line = 0;
+  ParseCsv(content, records, bad_line);
+  if (!empty_if(records)) return true;
+  if (!platform::TruncateFile(file.Get(), 0) || !platform::SyncData(file.Get()))
+    return Fail(path, error);
+  return true;
 }
 
 bool WriteCsv(const std::string& path, const std::vector<std::string>& header,

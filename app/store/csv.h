@@ -67,9 +67,19 @@ bool ParseCsv(std::string_view csv, std::vector<std::vector<std::string>>& recor
 // gets the byte-order mark and the header first; a fragment left at its end
 // (a writer killed mid-record) is cut back to the last whole record; a write
 // that lands only in part is taken back. false with the reason in error when
-// the records cannot be written.
+// the records cannot be written. kToDisk: written through to the disk before
+// it returns, for records that must outlast a power cut.
+enum class CsvFlush { kNo, kToDisk };
 bool AppendCsv(const std::string& path, const std::vector<std::string>& header,
-               std::string_view records, std::string& error);
+               std::string_view records, std::string& error, CsvFlush flush = CsvFlush::kNo);
+
+// Under the lock AppendCsv takes: the file's records (the header among them,
+// a fragment at the end left out) go to empty_if, and when it says so the file
+// is emptied and flushed to disk. A file that is missing is left so. false with
+// the reason in error when the file cannot be read or emptied.
+using TCsvRecords = std::vector<std::vector<std::string>>;
+bool EmptyCsvIf(const std::string& path, const std::function<bool(const TCsvRecords&)>& empty_if,
+                std::string& error);
 
 // Writes the file anew, as TOutputFile does (never a device, a FIFO or a
 // planted link): the byte-order mark, the header record, the records. false

@@ -3,6 +3,7 @@
 // krt-n56-journal.csv beside the log, for a spreadsheet.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,17 +33,26 @@ struct TJournalEntry {
 
 // "krt-n56-journal.csv" in the folder of the log file.
 std::string JournalPath();
+// That folder, with its separator at the end.
+std::string JournalFolder();
 
 // Date and time, port, serial number, version, displacement, temperature,
 // old address, new address asked for, address read back, result.
 const std::vector<std::string>& JournalHeader();
 std::vector<std::string> JournalFields(const TJournalEntry& entry);
 
-// Appends the entry's record, with a header when the file is new. A journal
-// that cannot be written is logged at llError and its text returned,
-// "Журнал наладки не записан: <path>: <reason>", for the caller to show; empty when
-// the record was written. Never raises.
+// Appends the entry's record, with a header when the file is new, then hands
+// the entry to the journal's copy, when a program set one. A journal that
+// cannot be written is logged at llError and its text returned,
+// "Журнал наладки не записан: <path>: <reason>", for the caller to show, after
+// it the copy's failure, if any; empty when both took the record. Never raises.
 std::string WriteJournal(const std::string& path, const TJournalEntry& entry);
+
+// Where every record goes besides the CSV (the shared database's outbox): it
+// returns its failure's text, empty when the record is safe, and never raises.
+// Set for a program's run by whoever owns the copy, reset with {}; any thread.
+using TJournalCopy = std::function<std::string(const TJournalEntry& entry)>;
+void SetJournalCopy(TJournalCopy copy);
 
 // What a window says about such a failure: the text above and what became of
 // the sensor all the same.

@@ -81,3 +81,7 @@ TLogLimits ReadLogLimits(const TIniFile& ini) {
   if (limits.max_archives < 0) limits.max_archives = 0;
   return limits;
 }
+
+std::string ReadJournalDatabase(const TIniFile& ini) {
+  return ini.ReadString("Journal", "Database").value_or(std::string());
+}

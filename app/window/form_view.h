@@ -48,6 +48,9 @@ class TFormView {
   // Opens "Монитор" over link (port name and address set, port closed); the
   // window waits while it is open. Does nothing when it is open already.
   virtual void OpenMonitor(std::unique_ptr<TModbus> link) = 0;
+  // From any thread: the window's thread calls TMainWindow::DatabaseChanged
+  // soon (the journal's sender tried the database).
+  virtual void PostDatabaseChanged() = 0;
 };
 
 // The wait cursor for a scope: off again on every path.

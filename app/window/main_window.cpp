@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/db/journal_database.h"
 #include "app/ops/commissioning.h"
 #include "app/ops/read_row.h"
 #include "app/port/failure_advice.h"
@@ -40,8 +41,9 @@ void TMainWindow::FormCreate() {
   platform::UseFullStopDecimalPoint();
   StartDebugLog();
   if (options_.demo) Log->Write(kDemoLogLine, llInfo);
-  view_.SetCaption(options_.demo ? std::string(kFormCaption) + kDemoCaptionSuffix
-                                 : std::string(kFormCaption));
+  caption_ =
+      options_.demo ? std::string(kFormCaption) + kDemoCaptionSuffix : std::string(kFormCaption);
+  view_.SetCaption(caption_);
   LoadIni();
   PortSpinEditChange();
 }
@@ -56,14 +58,25 @@ void TMainWindow::LoadIni() {
   view_.SetPort(settings.port);
   view_.SetAddress(settings.address);
   view_.SetUseAddress(settings.use_address);
-  Modbus = MakeLink(ini, options_.all_ports);
-  port_map_ = Modbus->GetPortMap();
+  link_setup_ = ReadLinkSetup(ini, options_.all_ports);
+  UseLogLimits(ini);
+  Modbus = MakeLink(link_setup_);
+  journal_db_ = StartJournalDatabase(ini, JournalFolder(), options_.demo, database_warning_,
+                                     [this] { view_.PostDatabaseChanged(); });
+  DatabaseChanged();
+}
+
+void TMainWindow::DatabaseChanged() {
+  const std::string note = journal_db_ ? journal_db_->WaitingNote() : std::string();
+  view_.SetCaption(note.empty() ? caption_ : caption_ + " — " + note);
 }
 
 void TMainWindow::FormDestroy() {
   if (destroyed_) return;
   destroyed_ = true;
   SaveIni();
+  // Its thread posts to the view: gone while the view is still there.
+  journal_db_.reset();
   Modbus.reset();
   Log->Write("", llInfo);
 }
@@ -76,12 +89,13 @@ void TMainWindow::ShowStartWarnings() {
   if (LogFolderMissing())
     view_.ShowWarning("Лог не ведётся: нет папки, доступной для записи: " + Log->GetFileName());
   if (!settings_problem_.empty()) view_.ShowWarning(settings_problem_);
+  if (!database_warning_.empty()) view_.ShowWarning(database_warning_);
 }
 
 void TMainWindow::PortSpinEditChange() {
   const int port = view_.Port();
   const std::string hint = options_.demo ? PortNameOf(port) + ": " + kDemoDevice + kDemoSuffix
-                                         : PortHint(DescribePort(port_map_, port));
+                                         : PortHint(DescribePort(link_setup_.port_map, port));
   view_.SetPortHint(hint);
   std::string line = hint;
   std::replace(line.begin(), line.end(), '\n', ' ');
@@ -94,9 +108,7 @@ void TMainWindow::PrepareModbus(TModbus& link) const {
 }
 
 std::unique_ptr<TModbus> TMainWindow::NewLink() const {
-  auto link = std::make_unique<TModbus>();
-  link->SetParity(0);
-  link->SetPortMap(port_map_);
+  auto link = MakeLink(link_setup_);
   PrepareModbus(*link);
   return link;
 }

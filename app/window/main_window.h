@@ -3,7 +3,8 @@
 // settings file read once, the link, the start-up warnings, the port hint),
 // the six sensor operations with the error box and its advice paragraph,
 // "Пуск" with its journal record and AutoIncrement, opening the monitor, and
-// saving the journal as a workbook.
+// saving the journal as a workbook; with [Journal] Database= the records also
+// go to the shared database, and the caption says when some wait unsent.
 // It runs on the window's thread over a TFormView; every failure of an
 // operation ends in the view's error box, none is raised to the toolkit.
 
@@ -12,10 +13,12 @@
 #include <optional>
 #include <string>
 
+#include "app/port/link_settings.h"
 #include "app/window/form_view.h"
 #include "device/port_map.h"
 #include "log/failure.h"
 
+class TJournalDatabase;
 class TModbus;
 
 struct TFormOptions {
@@ -68,6 +71,10 @@ class TMainWindow {
   // the user says; a failure in the error box.
   void SaveJournalClick();
 
+  // The journal's sender tried the database: the caption says whether
+  // records wait unsent, how many and since when.
+  void DatabaseChanged();
+
   bool Demo() const { return options_.demo; }
   bool AutoIncrement() const { return auto_increment_; }
 
@@ -86,9 +93,12 @@ class TMainWindow {
   TFormView& view_;
   const TFormOptions options_;
   std::unique_ptr<TModbus> Modbus;
-  TPortMap port_map_;
+  TLinkSetup link_setup_;  // every link of the window is made from it
   bool auto_increment_ = false;
   bool destroyed_ = false;
   std::string settings_problem_;
   bool row_marked_ = false;
+  std::string caption_;           // without the database's note
+  std::string database_warning_;  // a [Journal] Database= that cannot be used
+  std::unique_ptr<TJournalDatabase> journal_db_;
 };

@@ -6,6 +6,7 @@
 
 class TIniFile;
 class TModbus;
+struct TLinkSetup;
 
 // Logs at llDebug from here to the end of the run; the change is logged.
 void StartDebugLog();
@@ -22,3 +23,9 @@ std::unique_ptr<TModbus> MakeLink(const std::string& settings_path,
                                   std::string* warning = nullptr);
 // The same from a settings file already read; its problems are the caller's.
 std::unique_ptr<TModbus> MakeLink(const TIniFile& ini, const std::string& all_ports = {});
+// A link as setup says (no parity, its port map and echo), port closed: the
+// one way every link of a run is made.
+std::unique_ptr<TModbus> MakeLink(const TLinkSetup& setup);
+
+// The rotation limits of section "Log" of ini, applied to Log.
+void UseLogLimits(const TIniFile& ini);

@@ -328,3 +328,9 @@ void TForm1::OpenMonitor(std::unique_ptr<TModbus> link) {
   Monitor->setAttribute(Qt::WA_DeleteOnClose);
   Monitor->show();
 }
+
+void TForm1::PostDatabaseChanged() {
+  // Dropped by Qt when the window is gone before it runs.
+  QMetaObject::invokeMethod(
+      this, [this] { behaviour_->DatabaseChanged(); }, Qt::QueuedConnection);
+}

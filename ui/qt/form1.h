@@ -69,6 +69,7 @@ class TForm1 : public QWidget, public TFormView {
   void ShowError(const std::string& text) override;
   void ShowWarning(const std::string& text) override;
   void OpenMonitor(std::unique_ptr<TModbus> link) override;
+  void PostDatabaseChanged() override;
   std::string AskSavePath(const std::string& title, const std::string& name) override;
 
  protected:

@@ -26,6 +26,8 @@ constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
 // Control ids, from the component's place in the layout table; none is
 // IDOK or IDCANCEL, which the dialog keys send.
 constexpr int kFirstId = 100;
+// Posted by the journal's sender thread (PostDatabaseChanged).
+constexpr UINT kDatabaseMessage = WM_APP + 2;
 constexpr int IdOf(TComponent c) {
   return kFirstId + static_cast<int>(c);
 }
@@ -88,6 +90,7 @@ TForm1::TForm1(TFormOptions options)
                       kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT, kFormClientWidth, kFormClientHeight,
                       nullptr, nullptr, GetModuleHandleW(nullptr), this);
   if (!Form1Handle) RaiseLastLogError();
+  post_target_.store(Form1Handle);
   CreateComponents();
   FormCreate();
 }
@@ -262,7 +265,11 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
       }
       PostQuitMessage(0);
       return 0;
+    case kDatabaseMessage:
+      behaviour_->DatabaseChanged();
+      return 0;
     case WM_NCDESTROY:
+      post_target_.store(nullptr);
       SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
       Form1Handle = nullptr;
       return DefWindowProcW(hwnd, msg, wparam, lparam);
@@ -458,4 +465,8 @@ bool TForm1::UseAddress() const {
 
 void TForm1::SetUseAddress(bool use) {
   SendMessageW(UseAddrCheckBox, BM_SETCHECK, use ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void TForm1::PostDatabaseChanged() {
+  if (HWND hwnd = post_target_.load()) PostMessageW(hwnd, kDatabaseMessage, 0, 0);
 }

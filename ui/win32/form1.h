@@ -4,6 +4,7 @@
 // over. Messages reach the behaviour through the handlers below, named after
 // their component and event.
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -66,6 +67,8 @@ class TForm1 : public TFormView {
 
   // Components, each named like the one of the stored layout.
   HWND Form1Handle = nullptr;
+  // Form1Handle for other threads' posts; null once the window goes.
+  std::atomic<HWND> post_target_{nullptr};
   HWND Panel2 = nullptr;
   HWND Label1 = nullptr;
   TSpinEdit PortSpinEdit{1, 255};
@@ -91,6 +94,7 @@ class TForm1 : public TFormView {
   void ShowWarning(const std::string& text) override;
   void SetBusy(bool busy) override;
   void OpenMonitor(std::unique_ptr<TModbus> link) override;
+  void PostDatabaseChanged() override;
   std::string AskSavePath(const std::string& title, const std::string& name) override;
   void SetCaption(const std::string& caption) override;
   void SetPortHint(const std::string& hint) override;

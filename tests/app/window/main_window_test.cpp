@@ -12,6 +12,7 @@
 #include <functional>
 #include <sstream>
 
+#include "app/port/port_session.h"
 #include "app/store/journal.h"
 #include "app/store/settings.h"
 #include "device/modbus.h"
@@ -112,6 +113,18 @@ TEST_F(MainWindowTest, SettingsReadOnceIntoTheControlsAndSavedAtTheEnd) {
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), "");  // the run's part of the log ends with CR LF alone
   EXPECT_TRUE(view.Boxes().empty());
+}
+
+// The monitor's link is made as the window's is: with the settings' echo
+// (auto, as none is set), so an echoing adapter takes nothing from its readings.
+TEST_F(MainWindowTest, TheMonitorReadsThroughAnEchoingLineWithTheDefaultEcho) {
+  sensor->SetEcho(true);
+  Create();
+  window->OpenMonitor();
+  ASSERT_TRUE(view.monitor);
+  double l = 0;
+  WithOpenPort(*view.monitor, [&] { view.monitor->ReadL(l); });
+  EXPECT_DOUBLE_EQ(l, 12.5);
 }
 
 TEST_F(MainWindowTest, ValueButtonsAndTheirFailures) {

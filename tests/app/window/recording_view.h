@@ -20,6 +20,7 @@ class RecordingView : public TFormView {
   std::array<std::string, kRows> cells;
   std::array<bool, kRows> marked{};
   bool busy = false;
+  int database_posts = 0;  // no test here starts a database sender
   std::vector<std::string>
       calls;  // "error: …", "warning: …", "repaint", "busy", "idle", "monitor", "save: …"
   std::unique_ptr<TModbus> monitor;  // the link the monitor got
@@ -33,6 +34,7 @@ class RecordingView : public TFormView {
   bool UseAddress() const override { return use_address; }
   void SetUseAddress(bool use) override { use_address = use; }
   void SetCaption(const std::string& text) override { caption = text; }
+  void PostDatabaseChanged() override { ++database_posts; }
   void SetPortHint(const std::string& hint) override { port_hint = hint; }
   void SetCell(TRow row, const std::string& text) override { cells[row] = text; }
   void MarkRow(TRow row, bool on) override { marked[row] = on; }
