@@ -28,7 +28,10 @@ TOutputFile::TOutputFile(std::string path, std::string what)
   const platform::OpenRefusal refusal = platform::OutputTarget(path_, target_);
   if (refusal != platform::OpenRefusal::kNone) Fail(platform::RefusalText(refusal));
   for (int i = 0; i < kTempNameTries && !file_.Valid(); ++i) {
-    temp_ = target_ + (i == 0 ? "" : "." + RandomSuffix()) + ".part";
+    temp_ = target_;
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "." + string.
+    if (i > 0) temp_.append(".").append(RandomSuffix());
+    temp_ += ".part";
     file_ = platform::CreateNewFileLike(temp_, target_);
     if (!file_.Valid() && !platform::NameTaken()) break;
   }
