@@ -13,9 +13,6 @@ namespace {
 constexpr uint32_t kQuietMs = 50;
 constexpr uint32_t kDrainMaxMs = 2000;
 
-const char kCollision[] =
-    "ответы нескольких датчиков наложились: похоже, этот адрес у нескольких датчиков";
-
 // Whole replies for a scope, whatever the wait: a scan's wait is for the first byte only.
 class TWholeReplies {
  public:
@@ -41,9 +38,9 @@ bool Collided(const TModbus& link) {
 }
 
 // Reads the address register: true when a sensor answered; a time-out is the
-// silence of an empty address, a debug line; other failures go into step. A
-// reply from another address is a late one meant for an earlier request: the
-// line is drained and the address asked again, once.
+// silence of an empty address, a debug line; a collision and other failures
+// go into step. A reply from another address is a late one meant for an
+// earlier request: the line is drained and the address asked again, once.
 bool Answers(TModbus& link, TScanStep& step) {
   const TLinkMode expect_silence(link, {link.GetReplyTimeout(), llDebug, link.GetLogLimit()});
   for (int attempt = 0;; ++attempt) {
@@ -58,7 +55,8 @@ bool Answers(TModbus& link, TScanStep& step) {
       const bool stranger =
           link.GetReplyLength() > 0 && link.GetReplyBuffer()[0] != link.GetAddress();
       if (stranger && attempt == 0) continue;
-      step.failure = Collided(link) ? kCollision : e.Message();
+      step.collision = Collided(link);
+      if (!step.collision) step.failure = e.Message();
       return false;
     }
   }

@@ -22,12 +22,14 @@ struct TScanFind {
   uint16_t version = 0;
 };
 
-// What one address gave: a sensor, nothing (a time-out), or a failure: an
-// answer that is no sensor's, such as colliding replies.
+// What one address gave: a sensor, nothing (a time-out), the replies of
+// several sensors at once (collision), or a failure: an answer that is no
+// sensor's.
 struct TScanStep {
   uint8_t address = 0;
   std::optional<TScanFind> found;
-  std::string failure;
+  bool collision = false;  // several sensors have this address
+  std::string failure;     // empty for a collision: it is a finding, not a failure
 };
 
 // On the link's port, opened for the scan and closed after: reads the address
@@ -35,7 +37,8 @@ struct TScanStep {
 // answers), and at an address that answers the serial number and version. The
 // wait is the time a reply has to begin; a reply that began is read to its
 // end, and after a broken one the line is drained until it is quiet. A reply
-// spoiled by several senders is reported as their collision. Time-outs are
+// spoiled by several senders is reported as their collision; a gateway that
+// drops such replies (mbtcp://) shows them as silence. Time-outs are
 // logged at llDebug, every other failure as always. step is called after each
 // address. The link's stop event and the port's own failures end the scan
 // with their failure; a port that cannot be opened is raised. The link's

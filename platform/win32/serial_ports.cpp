@@ -1,11 +1,15 @@
 // Serial ports as Windows lists them: the COM names of
-// HARDWARE\DEVICEMAP\SERIALCOMM, with the friendly name, USB ids and serial
-// number of the device behind each from the Ports class of SetupAPI.
+// HARDWARE\DEVICEMAP\SERIALCOMM and the COM names among the DOS device names
+// (Wine's links to the Unix devices, drivers that skip the registry), with the
+// friendly name, USB ids and serial number of the device behind each from the
+// Ports class of SetupAPI. The window's hint and list-ports both look here.
 
 #include "platform/serial_ports.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <map>
+#include <vector>
 
 #include "platform/win32/utf.h"
 #include "platform/win32/win.h"
@@ -16,6 +20,37 @@
 namespace platform {
 
 namespace {
+
+// "COM3" of "com3"; empty for a name that is no COMn.
+std::string ComName(const std::wstring& name) {
+  if (name.size() < 4 || _wcsnicmp(name.c_str(), L"COM", 3) != 0) return {};
+  for (size_t i = 3; i < name.size(); ++i)
+    if (name[i] < L'0' || name[i] > L'9') return {};
+  return "COM" + win32::Utf8(name.substr(3));
+}
+
+SerialPortInfo PortNamed(const std::string& name) {
+  SerialPortInfo info;
+  info.device = "\\\\.\\" + name;
+  info.com_name = name;
+  info.real_uart = true;
+  return info;
+}
+
+// The COMn names among the DOS device names that the registry did not list:
+// what each stands for is all the system says of it ("\??\unix/dev/ttyS0").
+void AddDosComNames(std::map<std::string, SerialPortInfo>& ports) {
+  std::vector<wchar_t> names(1 << 16);
+  if (QueryDosDeviceW(nullptr, names.data(), static_cast<DWORD>(names.size())) == 0) return;
+  for (const wchar_t* p = names.data(); *p; p += wcslen(p) + 1) {
+    const std::string name = ComName(p);
+    if (name.empty() || ports.count(name)) continue;
+    SerialPortInfo info = PortNamed(name);
+    wchar_t target[512] = {};
+    if (QueryDosDeviceW(p, target, 512) != 0) info.description = win32::Utf8(target);
+    ports.emplace(name, info);
+  }
+}
 
 // "COM3" -> the port as the system describes it; the device path is "\\.\COM3".
 std::map<std::string, SerialPortInfo> PortsByName() {
@@ -32,15 +67,14 @@ std::map<std::string, SerialPortInfo> PortsByName() {
         break;
       if (type != REG_SZ) continue;
       const std::string name = win32::Utf8(std::wstring(data, wcsnlen(data, 256)));
-      SerialPortInfo info;
-      info.device = "\\\\.\\" + name;
+      SerialPortInfo info = PortNamed(name);
       info.driver = win32::Utf8(value_name);  // "\Device\Serial0", "\Device\VCP0"
       info.description = info.driver;
-      info.real_uart = true;
       ports.emplace(name, info);
     }
     RegCloseKey(key);
   }
+  AddDosComNames(ports);
   HDEVINFO set = SetupDiGetClassDevsW(&GUID_DEVCLASS_PORTS, nullptr, nullptr, DIGCF_PRESENT);
   if (set == INVALID_HANDLE_VALUE) return ports;
   SP_DEVINFO_DATA device{};
@@ -98,9 +132,14 @@ std::vector<SerialPortInfo> ListSerialPorts(const SerialRoots&) {
 
 std::optional<SerialPortInfo> DescribeSerialDevice(const std::string& path, const SerialRoots&) {
   const auto ports = PortsByName();
-  const auto it = ports.find(NameOf(path));
+  auto it = ports.find(NameOf(path));
+  if (it == ports.end()) it = ports.find(ComName(win32::Wide(NameOf(path))));
   if (it == ports.end()) return std::nullopt;
   return it->second;
+}
+
+bool SystemNamesComPorts() {
+  return true;
 }
 
 // Windows names its ports COMn itself: no default mapping.

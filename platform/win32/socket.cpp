@@ -79,7 +79,7 @@ void Close(const Connection& n) {
 // One address: a connected socket, or nothing with the last error set
 // (WSAEINTR when stopped).
 std::optional<Connection> ConnectTo(const addrinfo& a, NativeHandle stop,
-                                   Clock::time_point deadline) {
+                                    Clock::time_point deadline) {
   const SOCKET s = socket(a.ai_family, a.ai_socktype, a.ai_protocol);
   if (s == INVALID_SOCKET) return std::nullopt;
   const Connection n{s, WSACreateEvent()};
@@ -217,6 +217,11 @@ std::unique_ptr<Socket> Listener::Accept(NativeHandle, int) {
 
 int HostNotFoundError() {
   return WSAHOST_NOT_FOUND;
+}
+
+// The system's own text, in the user's language, says it here.
+std::string ResolverErrorText(int) {
+  return {};
 }
 
 int ConnectionLostError() {
