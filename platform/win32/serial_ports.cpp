@@ -1,15 +1,12 @@
 // Serial ports as Windows lists them: the COM names of
-// HARDWARE\DEVICEMAP\SERIALCOMM and the COM names among the DOS device names
-// (Wine's links to the Unix devices, drivers that skip the registry), with the
+// HARDWARE\DEVICEMAP\SERIALCOMM (Wine's too: its COM1 of /dev/ttyS0), with the
 // friendly name, USB ids and serial number of the device behind each from the
 // Ports class of SetupAPI. The window's hint and list-ports both look here.
 
 #include "platform/serial_ports.h"
 
 #include <algorithm>
-#include <cwchar>
 #include <map>
-#include <vector>
 
 #include "platform/win32/utf.h"
 #include "platform/win32/win.h"
@@ -21,35 +18,12 @@ namespace platform {
 
 namespace {
 
-// "COM3" of "com3"; empty for a name that is no COMn.
-std::string ComName(const std::wstring& name) {
-  if (name.size() < 4 || _wcsnicmp(name.c_str(), L"COM", 3) != 0) return {};
-  for (size_t i = 3; i < name.size(); ++i)
-    if (name[i] < L'0' || name[i] > L'9') return {};
-  return "COM" + win32::Utf8(name.substr(3));
-}
-
 SerialPortInfo PortNamed(const std::string& name) {
   SerialPortInfo info;
   info.device = "\\\\.\\" + name;
   info.com_name = name;
   info.real_uart = true;
   return info;
-}
-
-// The COMn names among the DOS device names that the registry did not list:
-// what each stands for is all the system says of it ("\??\unix/dev/ttyS0").
-void AddDosComNames(std::map<std::string, SerialPortInfo>& ports) {
-  std::vector<wchar_t> names(1 << 16);
-  if (QueryDosDeviceW(nullptr, names.data(), static_cast<DWORD>(names.size())) == 0) return;
-  for (const wchar_t* p = names.data(); *p; p += wcslen(p) + 1) {
-    const std::string name = ComName(p);
-    if (name.empty() || ports.count(name)) continue;
-    SerialPortInfo info = PortNamed(name);
-    wchar_t target[512] = {};
-    if (QueryDosDeviceW(p, target, 512) != 0) info.description = win32::Utf8(target);
-    ports.emplace(name, info);
-  }
 }
 
 // "COM3" -> the port as the system describes it; the device path is "\\.\COM3".
@@ -74,7 +48,6 @@ std::map<std::string, SerialPortInfo> PortsByName() {
     }
     RegCloseKey(key);
   }
-  AddDosComNames(ports);
   HDEVINFO set = SetupDiGetClassDevsW(&GUID_DEVCLASS_PORTS, nullptr, nullptr, DIGCF_PRESENT);
   if (set == INVALID_HANDLE_VALUE) return ports;
   SP_DEVINFO_DATA device{};
@@ -132,8 +105,7 @@ std::vector<SerialPortInfo> ListSerialPorts(const SerialRoots&) {
 
 std::optional<SerialPortInfo> DescribeSerialDevice(const std::string& path, const SerialRoots&) {
   const auto ports = PortsByName();
-  auto it = ports.find(NameOf(path));
-  if (it == ports.end()) it = ports.find(ComName(win32::Wide(NameOf(path))));
+  const auto it = ports.find(NameOf(path));
   if (it == ports.end()) return std::nullopt;
   return it->second;
 }
