@@ -24,6 +24,7 @@ enum class CliCommand {
   kWatch,
   kLine,
   kJournal,
+  kInventory,
 };
 
 // The port a command line without --port uses.
@@ -39,7 +40,10 @@ struct CliArgs {
   // scan
   uint8_t scan_from = 1;
   uint8_t scan_to = 247;
-  uint32_t wait_ms = 100;
+  uint32_t wait_ms = 0;  // 0: auto, from the line's timing
+  // inventory
+  std::vector<std::string> lines;  // in the order given; none: every port listed
+  bool json = false;
   // watch
   uint32_t interval_ms = 200;
   uint64_t count = 0;  // 0: until Ctrl+C

@@ -2,49 +2,36 @@
 
 #include <fmt/format.h>
 
-#include <cstdio>
 #include <string>
 
 #include "app/ops/scan.h"
 #include "app/text/value_text.h"
 #include "cli/commands.h"
+#include "cli/live_line.h"
 #include "cli/output.h"
-#include "platform/terminal.h"
 
 namespace {
 
 constexpr int kBarWidth = 30;
 
-// "\r[#####.........] 37/247" on a terminal's stderr; erased by Clear.
+// "[#####.........] 37/247" on a terminal's stderr.
 class ProgressBar {
  public:
   ProgressBar(int from, int to) : from_(from), total_(to - from + 1) {}
-  ~ProgressBar() { Clear(); }
 
   void Show(int address) {
-    if (!shown_ && !enabled_) return;
     const int done = address - from_ + 1;
     const int filled = done * kBarWidth / total_;
-    std::fputs(fmt::format("\r[{}{}] {}/{}", std::string(filled, '#'),
-                           std::string(kBarWidth - filled, '.'), done, total_)
-                   .c_str(),
-               stderr);
-    std::fflush(stderr);
-    shown_ = true;
+    line_.Show(fmt::format("[{}{}] {}/{}", std::string(filled, '#'),
+                           std::string(kBarWidth - filled, '.'), done, total_));
   }
-  // Before a line of output, which must not land inside the bar.
-  void Clear() {
-    if (!shown_) return;
-    std::fputs("\r\033[K", stderr);
-    std::fflush(stderr);
-    shown_ = false;
-  }
+  // Before a line of output.
+  void Clear() { line_.Clear(); }
 
  private:
   const int from_;
   const int total_;
-  const bool enabled_ = platform::IsTerminal(platform::StdStream::kErr);
-  bool shown_ = false;
+  LiveLine line_;
 };
 
 }  // namespace
@@ -63,7 +50,7 @@ int RunScanCommand(TModbus& modbus, const CliArgs& args) {
     if (failed)
       PrintProblem(fmt::format("адрес {}: {}", step.address,
                                step.collision ? "несколько датчиков" : step.failure));
-    bar.Show(step.address);
+    if (!step.again) bar.Show(step.address);
   });
   bar.Clear();
   if (collision) {

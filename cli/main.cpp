@@ -88,8 +88,12 @@ int Execute(TModbus& modbus, const CliArgs& args, TFailureScene& scene) {
       scene.sent_address = readings.sent_address;
       throw;
     }
-    if (readings.new_address) return kExitDone;
+    if (readings.Configured()) return kExitDone;
     std::fflush(stdout);
+    if (readings.AddressMismatch()) {
+      std::fprintf(stderr, "%s\n", AddressMismatchText(readings).c_str());
+      return kExitAddressMismatch;
+    }
     std::fprintf(stderr, "Датчик не ответил по новому адресу %u\n", unsigned{args.value});
     return kExitNoReadBack;
   }
@@ -146,7 +150,9 @@ int ListPorts(const TModbus& link) {
 
 int SaveJournal(const std::string& xlsx) {
   try {
-    WriteJournalXlsx(JournalPath(), xlsx);
+    // Saved, but not word for word: said, and the run still succeeds.
+    for (const std::string& note : WriteJournalXlsx(JournalPath(), xlsx))
+      PrintProblem(xlsx + ": " + note);
   } catch (const Exception& e) {
     PrintProblem(e.Message());
     return kExitFailed;
@@ -158,7 +164,7 @@ int Run(const CliArgs& args) {
   // A file's work: no port, no link.
   if (args.command == CliCommand::kJournal) return SaveJournal(args.xlsx);
   // Ctrl+C and a hang-up end the run cleanly from here on.
-  const platform::CloseRequest close_request(StopLink);
+  platform::CloseRequest close_request(StopLink);
   // The window's settings file: read, never written.
   std::string warning;
   const std::unique_ptr<TModbus> link = MakeLink(WindowSettingsPath(), {}, &warning);
@@ -166,6 +172,19 @@ int Run(const CliArgs& args) {
   TModbus& modbus = *link;
   UseTestSerialRoots(modbus);
   if (args.command == CliCommand::kListPorts) return ListPorts(modbus);
+  if (args.command == CliCommand::kInventory) {
+    const auto echo = EchoModeNamed(args.echo);
+    // Each line a link of its own, made as this one was.
+    const auto make_link = [&] {
+      auto line = std::make_unique<TModbus>();
+      line->SetParity(0);
+      line->SetPortMap(modbus.GetPortMap());
+      line->SetEcho(echo.value_or(modbus.GetEcho()));
+      UseTestSerialRoots(*line);
+      return line;
+    };
+    return RunInventoryCommand(args, modbus.GetPortMap(), make_link, close_request.Requested());
+  }
   if (args.port.empty()) {
     // A script that left it out must still see which port was asked.
     modbus.SetPortName(kDefaultCliPort);

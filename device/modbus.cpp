@@ -55,7 +55,12 @@ void TModbus::ClearError() {
 }
 
 void TModbus::LinkLog(std::string_view text, TLogLevel level) const {
-  if (level <= LogLimit) ::LinkLog(text, level);
+  if (level > LogLimit) return;
+  if (LogTag.empty()) {
+    ::LinkLog(text, level);
+  } else {
+    ::LinkLog(LogTag + std::string(text), level);
+  }
 }
 
 void TModbus::Fail(const std::string& text, FailureKind kind) {
@@ -66,11 +71,12 @@ void TModbus::FailAt(const std::string& text, TLogLevel level, FailureKind kind)
   if (ErrorCode == 0) ErrorCode = 1;
   ErrorText = text;
   if (kind == FailureKind::kDisconnected) PortLost = true;
-  RaiseLog(text, level == llError || level <= LogLimit ? level : llNone, kind);
+  RaiseLog(text, level == llError || level <= LogLimit ? level : llNone, kind, LogTag);
 }
 
 void TModbus::FailOS() {
   const int code = platform::LastError();
+  ReportedOsError = code;
   Fail(platform::ErrorText(code),
        platform::PortGone(code) ? FailureKind::kDisconnected : FailureKind::kOs);
 }

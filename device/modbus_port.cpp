@@ -25,10 +25,14 @@ constexpr int kReadSilenceMs = 20;
 constexpr int kFrameGapMs = 100;
 constexpr int64_t kWholeReplyMaxMs = 1000;
 
-int64_t NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
+int64_t NowUs() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
+}
+
+int64_t NowMs() {
+  return NowUs() / 1000;
 }
 
 // The length a Modbus RTU reply will have by its header, as far as count
@@ -75,6 +79,7 @@ void TModbus::Open() {
   DevicePath = path;
   OpenError = 0;
   PortLost = false;
+  ReportedOsError = 0;
   EchoFound = false;
   int32_t left = Attempts;
   int saved_error = 0;
@@ -113,7 +118,9 @@ void TModbus::Close() {
   ClearError();
   if (!IsOpen()) return;
   std::optional<Exception> failure;
-  if (!Handle->Purge()) {
+  // A line that failed (a hang-up, a broken connection) fails its last purge
+  // the same way: that failure has been reported once, where it happened.
+  if (!Handle->Purge() && platform::LastError() != ReportedOsError) {
     try {
       FailOS();
     } catch (const Exception& e) {
@@ -152,6 +159,7 @@ void TModbus::Send(const uint8_t* data, uint32_t count) {
   using R = TransportResult;
   switch (Handle->Send(data, count, StopEvent.Handle(), kWriteTimeoutMs)) {
     case R::kDone:
+      SentAtUs = NowUs();
       return;
     case R::kStopped:
       Fail("Принудительное завершение", FailureKind::kStopped);
@@ -192,6 +200,7 @@ void TModbus::FailReceive(TransportResult result) {
 
 void TModbus::Receive(uint8_t* buffer, uint32_t size, uint32_t& count, uint32_t wait_ms) {
   count = 0;
+  FirstByteUs = 0;
   if (!IsOpen()) return;
   const int wait = static_cast<int>(std::min<uint32_t>(wait_ms, INT32_MAX));
   if (!WholeReplies) {
@@ -202,6 +211,7 @@ void TModbus::Receive(uint8_t* buffer, uint32_t size, uint32_t& count, uint32_t 
   // The wait is for the first byte; the rest follows at its own pace.
   TransportResult result = ReceiveMore(buffer, std::min<uint32_t>(size, 1), count, wait);
   if (result != TransportResult::kDone) FailReceive(result);
+  FirstByteUs = static_cast<uint32_t>(std::clamp<int64_t>(NowUs() - SentAtUs, 1, UINT32_MAX));
   const int64_t end = NowMs() + kWholeReplyMaxMs;
   while (count < size && count < FrameLengthOf(buffer, count)) {
     const int64_t left = end - NowMs();

@@ -42,6 +42,6 @@ void RunCommissioning(TModbus& link, uint8_t new_address, const TRowSink& row,
     throw;
   }
   readings = entry.readings;
-  entry.result = entry.readings.new_address ? kJournalOk : kJournalNoAnswer;
+  entry.result = JournalResult(entry.readings);
   Record(journal_path, entry, journal_failed);
 }

@@ -1,7 +1,10 @@
 #include "app/store/csv.h"
 
 #include <chrono>
+#include <utility>
 
+#include "app/store/output_file.h"
+#include "log/failure.h"
 #include "platform/event.h"
 #include "platform/file.h"
 #include "platform/os_error.h"
@@ -90,55 +93,102 @@ size_t WholeRecordsEnd(std::string_view csv) {
   return end;
 }
 
-bool ParseCsv(std::string_view csv, std::vector<std::vector<std::string>>& records,
-              size_t& bad_line) {
-  if (csv.starts_with(kUtf8Bom)) csv.remove_prefix(kUtf8Bom.size());
-  records.clear();
-  std::vector<std::string> record;
-  std::string field;
-  size_t line = 1;
-  size_t i = 0;
-  while (i < csv.size()) {
-    const char c = csv[i++];
-    if (c == '"' && field.empty()) {
-      const size_t quote_line = line;
-      for (;;) {
-        if (i >= csv.size()) {
-          bad_line = quote_line;
-          return false;
-        }
-        const char q = csv[i++];
-        if (q == '"') {
-          if (i < csv.size() && csv[i] == '"') {
-            field += '"';
-            ++i;
-            continue;
-          }
-          break;
-        }
-        if (q == '\n') ++line;
-        field += q;
+TCsvParser::TCsvParser(RecordSink sink, size_t max_field, size_t max_record, size_t max_fields)
+    : sink_(std::move(sink)),
+      max_field_(max_field),
+      max_record_(max_record),
+      max_fields_(max_fields) {}
+
+void TCsvParser::Keep(char c) {
+  if (field_.size() < max_field_ && record_bytes_ < max_record_) {
+    field_ += c;
+    ++record_bytes_;
+  }
+}
+
+void TCsvParser::EndField() {
+  if (record_.size() < max_fields_) record_.push_back(std::move(field_));
+  field_.clear();
+  state_ = State::kFieldStart;
+}
+
+void TCsvParser::EndRecord() {
+  EndField();
+  sink_(record_);
+  record_.clear();
+  record_bytes_ = 0;
+  started_ = false;
+}
+
+void TCsvParser::Feed(std::string_view piece) {
+  for (const char c : piece) {
+    // A byte-order mark is skipped only whole and only first.
+    if (at_start_) {
+      if (static_cast<unsigned char>(c) == static_cast<unsigned char>(kUtf8Bom[bom_seen_])) {
+        if (++bom_seen_ == kUtf8Bom.size()) at_start_ = false;
+        continue;
       }
+      at_start_ = false;
+      const std::string matched(kUtf8Bom.substr(0, std::exchange(bom_seen_, 0)));
+      Feed(matched);
+    }
+    const bool lf_after_cr = c == '\n' && after_cr_;
+    after_cr_ = c == '\r';
+    if ((c == '\n' && !lf_after_cr) || c == '\r') ++line_;
+    if (state_ == State::kQuoteInQuoted) {
+      if (c == '"') {
+        Keep(c);
+        state_ = State::kQuoted;
+        continue;
+      }
+      state_ = State::kPlain;  // the quotes closed; what follows is plain
+    }
+    if (state_ == State::kQuoted) {
+      if (c == '"')
+        state_ = State::kQuoteInQuoted;
+      else
+        Keep(c);
+      continue;
+    }
+    if (lf_after_cr) continue;  // the CR ended the record already
+    if (c == '\n' || c == '\r') {
+      EndRecord();
     } else if (c == ',') {
-      record.push_back(std::move(field));
-      field.clear();
-    } else if (c == '\n' || (c == '\r' && i < csv.size() && csv[i] == '\n')) {
-      if (c == '\r') ++i;
-      record.push_back(std::move(field));
-      field.clear();
-      records.push_back(std::move(record));
-      record.clear();
-      ++line;
+      started_ = true;
+      EndField();
+    } else if (c == '"' && state_ == State::kFieldStart) {
+      started_ = true;
+      state_ = State::kQuoted;
+      quote_line_ = line_;
     } else {
-      field += c;
+      started_ = true;
+      state_ = State::kPlain;
+      Keep(c);
     }
   }
-  // A last record without its line break.
-  if (!field.empty() || !record.empty()) {
-    record.push_back(std::move(field));
-    records.push_back(std::move(record));
+}
+
+bool TCsvParser::Finish(size_t& bad_line) {
+  if (at_start_ && bom_seen_ > 0) {
+    at_start_ = false;
+    const std::string matched(kUtf8Bom.substr(0, std::exchange(bom_seen_, 0)));
+    Feed(matched);
   }
+  if (state_ == State::kQuoted) {
+    bad_line = quote_line_;
+    return false;
+  }
+  if (started_) EndRecord();
   return true;
+}
+
+bool ParseCsv(std::string_view csv, std::vector<std::vector<std::string>>& records,
+              size_t& bad_line) {
+  records.clear();
+  TCsvParser parser(
+      [&](std::vector<std::string>& record) { records.push_back(std::move(record)); });
+  parser.Feed(csv);
+  return parser.Finish(bad_line);
 }
 
 bool AppendCsv(const std::string& path, const std::vector<std::string>& header,
@@ -170,10 +220,16 @@ bool AppendCsv(const std::string& path, const std::vector<std::string>& header,
 
 bool WriteCsv(const std::string& path, const std::vector<std::string>& header,
               std::string_view records, std::string& error) {
-  const platform::FileHandle file = platform::OpenForWriting(path);
-  if (!file.Valid()) return Fail(path, error);
-  const std::string head = std::string(kUtf8Bom) + CsvRecord(header);
-  const std::string_view pieces[] = {head, records};
-  if (!platform::WriteAll(file.Get(), pieces)) return Fail(path, error);
-  return true;
+  try {
+    TOutputFile out(path, "");
+    const std::string head = std::string(kUtf8Bom) + CsvRecord(header);
+    const std::string_view pieces[] = {head, records};
+    if (!platform::WriteAll(out.Handle(), pieces))
+      out.Fail(platform::ErrorText(platform::LastError()));
+    out.Commit();
+    return true;
+  } catch (const Exception& e) {
+    error = e.Message();
+    return false;
+  }
 }

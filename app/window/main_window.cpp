@@ -169,15 +169,16 @@ void TMainWindow::StartButtonClick() {
         },
         JournalPath(), [&](const std::string& text) { journal_failure = text; }, readings, 0,
         options_.demo ? kDemoJournalPort : std::string());
-    configured = readings.new_address.has_value();
+    configured = readings.Configured();
     if (configured) {
       // Ready for the next sensor of a batch.
       if (auto_increment_) view_.SetAddress(std::min(address + 1, kSpinHigh));
     } else {
-      // The sensor did not answer at its new address: the empty row is the
-      // result, drawn to the eye until the next operation.
+      // No answer at the new address (the row empty) or another address read
+      // back (the row shows it): drawn to the eye until the next operation.
       row_marked_ = true;
       view_.MarkRow(kRowNewAddr, true);
+      if (readings.AddressMismatch()) view_.ShowWarning(AddressMismatchText(readings));
     }
   } catch (const Exception& e) {
     ShowFailure(e, readings.sent_address);
@@ -199,8 +200,14 @@ void TMainWindow::SaveJournalClick() {
   const std::string path = view_.AskSavePath(kSaveJournalTitle, kJournalXlsxName);
   if (path.empty()) return;
   try {
-    const TBusyCursor busy(view_);
-    WriteJournalXlsx(JournalPath(), path);
+    std::vector<std::string> notes;
+    {
+      const TBusyCursor busy(view_);
+      notes = WriteJournalXlsx(JournalPath(), path);
+    }
+    std::string text = "Журнал наладки сохранён: " + path;
+    for (const std::string& note : notes) text += "\n" + note;
+    if (!notes.empty()) view_.ShowWarning(text);
   } catch (const Exception& e) {
     view_.ShowError(e.Message());
   }

@@ -1,5 +1,6 @@
 #include "platform/socket.h"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 
@@ -192,14 +193,19 @@ Socket::Result Socket::ReadSome(uint8_t* buffer, size_t size, size_t& count, Nat
   }
 }
 
-bool Socket::DiscardInput() {
+bool Socket::DiscardInput(size_t limit) {
   char scrap[512];
-  for (;;) {
-    const int n = recv(native_->socket, scrap, sizeof scrap, 0);
-    if (n > 0) continue;
+  for (size_t dropped = 0; dropped < limit;) {
+    const int n =
+        recv(native_->socket, scrap, static_cast<int>(std::min(sizeof scrap, limit - dropped)), 0);
+    if (n > 0) {
+      dropped += static_cast<size_t>(n);
+      continue;
+    }
     if (n == 0) WSASetLastError(ConnectionLostError());
     return n < 0 && WSAGetLastError() == WSAEWOULDBLOCK;
   }
+  return true;
 }
 
 // The simulated sensor serves the network on POSIX only.

@@ -83,11 +83,11 @@ TEST_F(CliToolsTest, ACollisionIsAFindingWithItsOwnStatus) {
   ChildResult r = Run({"scan", "--from", "2", "--to", "4", "--wait", "200"});
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, collision);
-  EXPECT_EQ(r.exit_code, 4);
+  EXPECT_EQ(r.exit_code, 5);
   r = Run({"scan", "--from", "3", "--to", "7", "--wait", "200"});
   EXPECT_EQ(r.out, "7\t1007\t10.5\n");
   EXPECT_EQ(r.err, collision);
-  EXPECT_EQ(r.exit_code, 4);
+  EXPECT_EQ(r.exit_code, 5);
 }
 
 TEST_F(CliToolsTest, WatchPrintsReadingsAndGoesOnThroughAFailure) {

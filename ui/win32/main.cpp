@@ -9,11 +9,10 @@
 #include <vector>
 
 #include "app/window/window_options.h"
-#include "device/modbus.h"
+#include "app/wiring/demo_sensor.h"
 #include "log/failure.h"
 #include "platform/close_request.h"
 #include "platform/win32/utf.h"
-#include "sim/sensor_sim.h"
 #include "ui/win32/form1.h"
 #include "ui/win32/monitor.h"
 #include "ui/win32/win.h"
@@ -92,14 +91,7 @@ int main() {
   std::unique_ptr<sim::SensorSim> sensor;
   std::unique_ptr<TForm1> form;
   try {
-    if (command.form.demo) {
-      sim::SensorConfig config;
-      config.drift = true;  // the monitor shows a live trace
-      sensor = std::make_unique<sim::SensorSim>(config);
-      sensor->StartInProcess();
-      // Every port name then leads to the simulated sensor, without a device.
-      TModbus::SetDefaultTransportOpener(sensor->Opener());
-    }
+    if (command.form.demo) sensor = StartDemoSensor();
     form = std::make_unique<TForm1>(command.form);
   } catch (const Exception& e) {
     ShowFailure(e.Message());
