@@ -80,14 +80,30 @@ Outcome SetNumber(CliArgs& args, const std::string& value, const char* name) {
   return std::nullopt;
 }
 
+// The addresses a scan may ask: a sensor's own, never 0 (every sensor answers
+// it) nor those Modbus keeps back.
+constexpr unsigned kScanFirst = 1;
+constexpr unsigned kScanLast = 247;
+
+// A scan address into field; the error names the scan's own range.
+template <auto field>
+Outcome SetScanAddress(CliArgs& args, const std::string& value, const char* name) {
+  const auto number = ParseCount(value, kScanFirst, kScanLast);
+  if (!number)
+    return fmt::format("{}: \"{}\" — не адрес; для scan допустимо {}..{}", name, value, kScanFirst,
+                       kScanLast);
+  args.*field = static_cast<uint8_t>(*number);
+  return std::nullopt;
+}
+
 constexpr TOption kScanOptions[] = {
     {"--from", "A",
      [](CliArgs& args, const std::string& value) -> Outcome {
-       return SetNumber<&CliArgs::scan_from, 0, 255>(args, value, "--from");
+       return SetScanAddress<&CliArgs::scan_from>(args, value, "--from");
      }},
     {"--to", "B",
      [](CliArgs& args, const std::string& value) -> Outcome {
-       return SetNumber<&CliArgs::scan_to, 0, 255>(args, value, "--to");
+       return SetScanAddress<&CliArgs::scan_to>(args, value, "--to");
      }},
     {"--wait", "МС",
      [](CliArgs& args, const std::string& value) -> Outcome {
@@ -350,12 +366,13 @@ std::string CliUsage() {
                  имя COM, устройство, имя в by-id, USB-код изготовителя и
                  изделия, серийный номер USB, что это, откуда назначено
   scan [--from A] [--to B] [--wait МС|auto]
-                 датчики, отвечающие по адресам A..B (по умолчанию 1..247;
-                 адрес 0, на который отвечает любой датчик, не опрашивается),
-                 каждому МС мс на начало ответа (по умолчанию auto — по
-                 времени самой линии; опоздавший ответ называет свой адрес,
-                 и его спрашивают ещё раз с ожиданием 1000 мс): адрес,
-                 серийный номер, версия
+                 датчики, отвечающие по адресам A..B из 1..247 (по умолчанию
+                 все; адрес 0, на который отвечает любой датчик, не
+                 опрашивается), каждому МС мс на начало ответа (по умолчанию
+                 auto — по времени самой линии; опоздавший ответ называет свой
+                 адрес, и его спрашивают ещё раз с ожиданием 1000 мс): адрес,
+                 серийный номер, версия; несколько датчиков с одним адресом —
+                 строка «адрес N: несколько датчиков» на stderr
   watch [--interval МС] [--count N]
                  время, перемещение и температура каждые МС мс (по умолчанию
                  200) до Ctrl+C или N измерений
@@ -388,6 +405,6 @@ journal: журнал наладки не прочитан или книга н�
 info: выведены строки, прочитанные до отказа; inventory: отказ хотя бы одной
 линии или прерывание по Ctrl+C); 2 — неверная командная строка;
 3 — start: датчик не ответил по новому адресу; 4 — start: по новому адресу
-прочитан другой адрес.
+прочитан другой адрес; 5 — scan: у нескольких датчиков один адрес.
 )";
 }

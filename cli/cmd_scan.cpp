@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <cstdio>
 #include <string>
 
 #include "app/ops/scan.h"
@@ -40,22 +39,27 @@ class ProgressBar {
 int RunScanCommand(TModbus& modbus, const CliArgs& args) {
   const TScanRange range{args.scan_from, args.scan_to, args.wait_ms};
   ProgressBar bar(range.from, range.to);
+  bool collision = false;
   const auto found = ScanBus(modbus, range, [&](const TScanStep& step) {
-    if (step.found || !step.failure.empty()) bar.Clear();
+    const bool failed = step.collision || !step.failure.empty();
+    if (step.found || failed) bar.Clear();
     if (step.found)
       PrintLine(fmt::format("{}\t{}\t{}", step.address, SerialNumberText(step.found->serial_number),
                             VersionText(step.found->version)));
-    if (!step.failure.empty()) {
-      std::fflush(stdout);
-      std::fputs(fmt::format("адрес {}: {}\n", step.address, step.failure).c_str(), stderr);
-    }
+    collision = collision || step.collision;
+    if (failed)
+      PrintProblem(fmt::format("адрес {}: {}", step.address,
+                               step.collision ? "несколько датчиков" : step.failure));
     if (!step.again) bar.Show(step.address);
   });
   bar.Clear();
+  if (collision) {
+    PrintProblem(
+        "Несколько датчиков с одним адресом: подключайте их по одному и давайте каждому свой "
+        "адрес (krt-n56-cli start N).");
+    return kExitCollision;
+  }
   if (!found.empty()) return kExitDone;
-  std::fflush(stdout);
-  std::fputs(
-      fmt::format("Ни один датчик не ответил по адресам {}..{}\n", range.from, range.to).c_str(),
-      stderr);
+  PrintProblem(fmt::format("Ни один датчик не ответил по адресам {}..{}", range.from, range.to));
   return kExitFailed;
 }

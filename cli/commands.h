@@ -13,6 +13,7 @@ inline constexpr int kExitFailed = 1;  // the port, the sensor or stdout
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitNoReadBack = 3;       // start: no answer at the new address
 inline constexpr int kExitAddressMismatch = 4;  // start: another address read back
+inline constexpr int kExitCollision = 5;        // scan: several sensors at one address
 
 int RunScanCommand(TModbus& modbus, const CliArgs& args);
 int RunWatchCommand(TModbus& modbus, const CliArgs& args);

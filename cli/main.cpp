@@ -139,7 +139,14 @@ void UseTestSerialRoots(TModbus& link) {
 }
 
 int ListPorts(const TModbus& link) {
-  for (const TPortLine& line : ListPortLines(link.GetPortMap())) PrintLine(PortLineText(line));
+  const std::vector<TPortLine> lines = ListPortLines(link.GetPortMap());
+  // Said, not printed: a script reading stdout finds no port in it.
+  if (lines.empty())
+    PrintProblem(
+        "Последовательных портов не найдено. Порт можно задать строкой COMn=УСТРОЙСТВО "
+        "в разделе \"Ports\" файла настроек " +
+        WindowSettingsPath() + " или ключом --port.");
+  for (const TPortLine& line : lines) PrintLine(PortLineText(line));
   return kExitDone;
 }
 

@@ -71,6 +71,9 @@ class Listener {
 
 // The error of a host name that does not resolve; ErrorText() has its text.
 int HostNotFoundError();
+// The resolver's own text for an error that came from it, in Russian (the
+// system's resolver has English texts only); empty for any other error.
+std::string ResolverErrorText(int os_error);
 // The error of a connection the peer closed or broke.
 int ConnectionLostError();
 // The error of a peer that did not answer in time.

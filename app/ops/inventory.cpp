@@ -8,6 +8,9 @@
 
 namespace {
 
+// A collision row's text: the scan reports it as a finding, with no text of its own.
+const char kCollisionText[] =
+    "ответы нескольких датчиков наложились: похоже, этот адрес у нескольких датчиков";
 const char kStoppedText[] = "прервано: линия опрошена не до конца, список неполный";
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {
@@ -122,10 +125,11 @@ TInventoryLineResult TInventory::ScanLine(size_t worker, const std::string& line
           row.t = step.found->t;
           out.rows.push_back(std::move(row));
           ++out.summary.sensors;
+        } else if (step.collision) {
+          add_row(TInventoryResult::kCollision, step.address, kCollisionText);
+          ++out.summary.collisions;
         } else if (!step.failure.empty()) {
-          add_row(step.collision ? TInventoryResult::kCollision : TInventoryResult::kSensorFailed,
-                  step.address, step.failure);
-          if (step.collision) ++out.summary.collisions;
+          add_row(TInventoryResult::kSensorFailed, step.address, step.failure);
         }
         const std::lock_guard lock(mutex_);
         if (!step.again) ++progress_.asked;

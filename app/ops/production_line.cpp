@@ -145,6 +145,7 @@ TLineTurn RunTurn(TModbus& link, const TLinePlan& plan, const TLineHooks& hooks,
   } catch (const Exception& e) {
     turn.result = e.Message();
     if (!link.StopRequested() && !IsSensorFailure(e.Kind())) throw;
+    turn.failure = e.Kind();
     budget = plan.restart_budget_ms;
   }
   if (turn.ok) return turn;

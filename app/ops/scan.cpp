@@ -15,9 +15,6 @@ namespace {
 constexpr uint32_t kQuietMs = 50;
 constexpr uint32_t kDrainMaxMs = 2000;
 
-const char kCollision[] =
-    "ответы нескольких датчиков наложились: похоже, этот адрес у нескольких датчиков";
-
 // Whole replies for a scope, whatever the wait: a scan's wait is for the first byte only.
 class TWholeReplies {
  public:
@@ -107,14 +104,15 @@ class TScan {
         s.failure = e.Message();  // it answered once: this one is no silence
       }
     }
-    if (s.found || !s.failure.empty()) heard_.set(address);
+    if (s.found || s.collision || !s.failure.empty()) heard_.set(address);
     return s;
   }
 
   // Reads the address register: true when a sensor answered; a time-out is
-  // the silence of an empty address, a debug line; other failures go into s.
-  // A reply from another address is a late one: that address is noted to be
-  // asked again, the line is drained and this address asked again, once.
+  // the silence of an empty address, a debug line; a collision and other
+  // failures go into s. A reply from another address is a late one: that
+  // address is noted to be asked again, the line is drained and this address
+  // asked again, once.
   bool Answers(TScanStep& s, uint32_t wait) {
     const TLinkMode expect_silence(link_, {wait, llDebug, link_.GetLogLimit()});
     for (int attempt = 0;; ++attempt) {
@@ -138,7 +136,7 @@ class TScan {
           link_.Drain(kQuietMs, kDrainMaxMs);
         }
         s.collision = Collided(link_);
-        s.failure = s.collision ? kCollision : e.Message();
+        if (!s.collision) s.failure = e.Message();
         return false;
       }
     }
@@ -178,7 +176,7 @@ class TScan {
       if (!late_.test(a) || asked_again_.test(a) || heard_.test(a)) continue;
       asked_again_.set(a);
       const TScanStep s = Ask(static_cast<uint8_t>(a), kLateWaitMs, true);
-      if (s.found || !s.failure.empty()) step_(s);
+      if (s.found || s.collision || !s.failure.empty()) step_(s);
     }
     late_.reset();
   }

@@ -28,14 +28,15 @@ struct TScanFind {
   double t = 0;
 };
 
-// What one address gave: a sensor, nothing (a time-out), or a failure: an
-// answer that is no sensor's, such as colliding replies (collision set).
+// What one address gave: a sensor, nothing (a time-out), the replies of
+// several sensors at once (collision), or a failure: an answer that is no
+// sensor's.
 struct TScanStep {
   uint8_t address = 0;
   std::optional<TScanFind> found;
-  std::string failure;
-  bool collision = false;
-  bool again = false;  // an address asked once more after its late reply
+  bool collision = false;  // several sensors have this address
+  std::string failure;     // empty for a collision: it is a finding, not a failure
+  bool again = false;      // an address asked once more after its late reply
 };
 
 // On the link's port, opened for the scan and closed after: reads the address
@@ -48,11 +49,12 @@ struct TScanStep {
 // during a later address's wait or after the last one, names its address:
 // that address is asked once more with kLateWaitMs, so a sensor slower than
 // the wait is found all the same. A reply spoiled by several senders is
-// reported as their collision. Time-outs are logged at llDebug, every other
-// failure as always. step is called after each address, and again for an
-// address asked once more that gave something. The link's stop event and the
-// port's own failures end the scan with their failure; a port that cannot be
-// opened is raised. The link's address is left at the last one tried.
+// reported as their collision; a gateway that drops such replies (mbtcp://)
+// shows them as silence. Time-outs are logged at llDebug, every other failure
+// as always. step is called after each address, and again for an address
+// asked once more that gave something. The link's stop event and the port's
+// own failures end the scan with their failure; a port that cannot be opened
+// is raised. The link's address is left at the last one tried.
 std::vector<TScanFind> ScanBus(TModbus& link, const TScanRange& range,
                                const std::function<void(const TScanStep&)>& step);
 

@@ -225,6 +225,11 @@ int HostNotFoundError() {
   return WSAHOST_NOT_FOUND;
 }
 
+// The system's own text, in the user's language, says it here.
+std::string ResolverErrorText(int) {
+  return {};
+}
+
 int ConnectionLostError() {
   return WSAECONNRESET;
 }

@@ -116,6 +116,9 @@ TEST_F(ProductionLineTest, AFailedSensorLeavesItsAddressToTheNext) {
   ASSERT_EQ(turns.size(), 3u);
   EXPECT_EQ(turns[0].address, 5);
   EXPECT_EQ(turns[0].result, "Таймаут чтения");
+  // What the advice is chosen by.
+  EXPECT_EQ(turns[0].failure, FailureKind::kReadTimeout);
+  EXPECT_FALSE(turns[1].failure);
   EXPECT_EQ(turns[1].address, 5);
   EXPECT_EQ(turns[1].serial_number, 501);
   EXPECT_EQ(turns[2].address, 6);

@@ -84,10 +84,8 @@ TEST(ScanLineTest, ReadsTheBusAsItIs) {
     const char* what;
     std::vector<sim::SensorConfig> sensors;
     std::vector<uint8_t> found;
-    std::vector<std::pair<uint8_t, std::string>> failures;
+    std::vector<std::pair<uint8_t, std::string>> failures;  // a collision as ""
   };
-  const std::string collision =
-      "ответы нескольких датчиков наложились: похоже, этот адрес у нескольких датчиков";
   const Case cases[] = {
       // The wait (300 ms) is the time a reply has to begin in; the margins are
       // wide so that a busy machine cannot move a reply across it.
@@ -100,7 +98,7 @@ TEST(ScanLineTest, ReadsTheBusAsItIs) {
         with(At(5, 1005, 1), sim::Fault::kSplitReply)},
        {2, 5},
        {}},
-      {"one address twice", {At(4, 1004, 1), At(4, 2004, 1)}, {}, {{4, collision}}},
+      {"one address twice", {At(4, 1004, 1), At(4, 2004, 1)}, {}, {{4, ""}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -111,7 +109,7 @@ TEST(ScanLineTest, ReadsTheBusAsItIs) {
     std::vector<std::pair<uint8_t, std::string>> failures;
     ScanBus(*link, {1, 5, 300}, [&](const TScanStep& s) {
       if (s.found) found.push_back(s.address);
-      if (!s.failure.empty()) failures.emplace_back(s.address, s.failure);
+      if (s.collision || !s.failure.empty()) failures.emplace_back(s.address, s.failure);
     });
     EXPECT_EQ(found, c.found);
     EXPECT_EQ(failures, c.failures);

@@ -133,6 +133,36 @@ TEST(CliNetwork, FailuresNameTheAddressAndTheNextStep) {
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.err.find(c.advice), std::string::npos) << r.err;
   }
+  // The resolver's failure in Russian, as every other text of the system.
+  const ChildResult r = CliCopy("fail").Run({"--port", "tcp://sensor.invalid:4001", "read-l"});
+  EXPECT_TRUE(r.err.starts_with("Имя узла не найдено\n")) << r.err;
+}
+
+// A gateway with no sensor at the address asked, and with two sensors that
+// both answer address 0: steps about the gateway, never a USB adapter or the
+// wires; the collision, which the gateway drops as it drops a missing reply,
+// is named as what the time-out may be.
+TEST(CliNetwork, AdviceSpeaksOfTheGateway) {
+  std::vector<sim::SensorConfig> sensors(2);
+  sensors[0].address = 3;
+  sensors[1].address = 4;
+  sim::SensorSim gateway(sensors);
+  gateway.StartOnNetwork(sim::NetworkMode::kModbusTcp, 0);
+  const std::string collision = "их ответы накладываются";
+  const ChildResult none =
+      CliCopy("gw").Run({"--port", gateway.DevicePath(), "--addr", "9", "read-sn"});
+  EXPECT_EQ(none.exit_code, 1);
+  EXPECT_TRUE(none.err.starts_with("Таймаут чтения\nПорт " + gateway.DevicePath() +
+                                   ", адрес 9. Шлюз 127.0.0.1:"))
+      << none.err;
+  EXPECT_EQ(none.err.find(collision), std::string::npos) << none.err;
+  const ChildResult both = CliCopy("gw").Run({"--port", gateway.DevicePath(), "read-sn"});
+  EXPECT_EQ(both.exit_code, 1);
+  EXPECT_TRUE(both.err.starts_with("Таймаут чтения\n")) << both.err;
+  EXPECT_NE(both.err.find(collision), std::string::npos) << both.err;
+  for (const std::string& err : {none.err, both.err})
+    for (const char* never : {"Адаптер", "Отключите", "провода A и B", "list-ports"})
+      EXPECT_EQ(err.find(never), std::string::npos) << err;
 }
 
 // inventory: three lines at once (two network lines, one terminal) and one

@@ -439,11 +439,24 @@ TEST_F(CliTest, ListPortsShowsTheDeviceBehindEachName) {
   EXPECT_EQ(r.out, "12.500\n");
 }
 
+TEST_F(CliTest, ListPortsWithNothingToListSaysSoOnStderr) {
+  FakeTree tree("-none");
+  const SerialRootsForChild roots(tree);
+  const ChildResult r = Run({"list-ports"});
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "Последовательных портов не найдено. Порт можно задать строкой "
+            "COMn=УСТРОЙСТВО в разделе \"Ports\" файла настроек " +
+                (dir_ / "krt-n56-setup.ini").string() + " или ключом --port.\n");
+  EXPECT_EQ(r.exit_code, 0);
+}
+
 TEST_F(CliTest, PortFailuresSayWhatToDo) {
   FakeTree tree("-fail");
   tree.AddUart("ttyS1", "0");
   const std::string no_uart = tree.Dev() + "/ttyS1";
-  WriteText(dir_ / "krt-n56-setup.ini", "[Ports]\nCOM4=" + no_uart + "\n");
+  const std::string ini = (dir_ / "krt-n56-setup.ini").string();
+  WriteText(ini, "[Ports]\nCOM4=" + no_uart + "\nCOM5=/dev/krt-gone\n");
   const SerialRootsForChild roots(tree);
   // Another program holds the sensor's port.
   const auto holder = platform::SerialPort::Open(sensor.DevicePath());
@@ -457,14 +470,21 @@ TEST_F(CliTest, PortFailuresSayWhatToDo) {
       {"/dev/krt-no-such-port", ENOENT,
        "Порт /dev/krt-no-such-port, адрес 0. Устройство /dev/krt-no-such-port не найдено. "
        "Подключите адаптер или выберите порт (список портов: krt-n56-cli list-ports); порт можно "
-       "задать и в разделе \"Ports\" файла настроек."},
+       "задать и в разделе \"Ports\" файла настроек " +
+           ini + "."},
+      // The settings file's line, named with the file.
+      {"COM5", ENOENT,
+       "Порт COM5 (/dev/krt-gone), адрес 0. Устройство /dev/krt-gone не найдено. Подключите "
+       "адаптер или исправьте строку COM5=/dev/krt-gone в разделе \"Ports\" файла настроек " +
+           ini + "; или выберите порт (список портов: krt-n56-cli list-ports)."},
       {sensor.DevicePath(), EBUSY,
        "Порт " + sensor.DevicePath() + ", адрес 0. Порт " + sensor.DevicePath() +
            " занят другой программой. Закройте её и повторите."},
       {"COM4", ENXIO,
        "Порт COM4 (" + no_uart + "), адрес 0. За COM4 стоит " + no_uart +
            ", но микросхемы UART за ним нет: выберите порт (список портов: krt-n56-cli "
-           "list-ports) или задайте порт адаптера в разделе \"Ports\" файла настроек."},
+           "list-ports) или задайте порт адаптера в разделе \"Ports\" файла настроек " +
+           ini + "."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.port);
