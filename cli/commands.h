@@ -8,7 +8,8 @@ class TModbus;
 inline constexpr int kExitDone = 0;
 inline constexpr int kExitFailed = 1;  // the port, the sensor or stdout
 inline constexpr int kExitUsage = 2;
-inline constexpr int kExitNoReadBack = 3;  // start: no answer at the new address
+inline constexpr int kExitNoReadBack = 3;       // start: no answer at the new address
+inline constexpr int kExitAddressMismatch = 4;  // start: another address read back
 
 int RunScanCommand(TModbus& modbus, const CliArgs& args);
 int RunWatchCommand(TModbus& modbus, const CliArgs& args);

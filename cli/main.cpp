@@ -88,8 +88,12 @@ int Execute(TModbus& modbus, const CliArgs& args, TFailureScene& scene) {
       scene.sent_address = readings.sent_address;
       throw;
     }
-    if (readings.new_address) return kExitDone;
+    if (readings.Configured()) return kExitDone;
     std::fflush(stdout);
+    if (readings.AddressMismatch()) {
+      std::fprintf(stderr, "%s\n", AddressMismatchText(readings).c_str());
+      return kExitAddressMismatch;
+    }
     std::fprintf(stderr, "Датчик не ответил по новому адресу %u\n", unsigned{args.value});
     return kExitNoReadBack;
   }

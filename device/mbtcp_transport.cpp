@@ -14,6 +14,8 @@ namespace {
 
 constexpr size_t kHeader = 7;  // transaction, protocol, length (2 bytes each), unit
 constexpr size_t kMaxAdu = kHeader + 253;
+// How many requests back an answer may belong to and still be passed over as late.
+constexpr uint16_t kLateAnswers = 16;
 
 // The gateway's own exceptions: no path to the sensor, or the sensor did not answer.
 constexpr uint8_t kPathUnavailable = 0x0A;
@@ -55,10 +57,14 @@ class ModbusTcpTransport : public StreamTransport {
     if (!pending_.empty()) return TakePending(buffer, size, count);
     std::array<uint8_t, kMaxAdu> adu{};
     size_t got = 0;
-    const TransportResult r =
-        Collect(adu.data(), adu.size(), got, stop,
-                Clock::now() + std::chrono::milliseconds(timeout_ms), AduLength);
-    if (r != TransportResult::kDone) return r;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+      const TransportResult r = Collect(adu.data(), adu.size(), got, stop, deadline, AduLength);
+      if (r != TransportResult::kDone) return r;
+      // A late answer to an earlier request: this one's may follow it.
+      if (!LateAnswer(adu.data(), got)) break;
+      if (Clock::now() >= deadline) return TransportResult::kTimeout;
+    }
     const bool matches = got > kHeader && (adu[0] << 8 | adu[1]) == transaction_ && adu[2] == 0 &&
                          adu[3] == 0 && AduLength(adu.data(), got) == got && adu[6] == unit_;
     if (!matches) {
@@ -88,6 +94,14 @@ class ModbusTcpTransport : public StreamTransport {
   }
 
  private:
+  // A whole MBAP frame whose transaction id is one of the last few sent before this one.
+  bool LateAnswer(const uint8_t* adu, size_t count) const {
+    if (count <= kHeader || AduLength(adu, count) != count || adu[2] != 0 || adu[3] != 0)
+      return false;
+    const uint16_t behind = static_cast<uint16_t>(transaction_ - (adu[0] << 8 | adu[1]));
+    return behind >= 1 && behind <= kLateAnswers;
+  }
+
   TransportResult TakePending(uint8_t* buffer, size_t size, size_t& count) {
     count = std::min(pending_.size(), size);
     std::copy(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(count), buffer);

@@ -71,6 +71,7 @@ void TModbus::FailAt(const std::string& text, TLogLevel level, FailureKind kind)
 
 void TModbus::FailOS() {
   const int code = platform::LastError();
+  ReportedOsError = code;
   Fail(platform::ErrorText(code),
        platform::PortGone(code) ? FailureKind::kDisconnected : FailureKind::kOs);
 }

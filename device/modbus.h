@@ -141,6 +141,8 @@ class TModbus {
   void SetupTimeouts();
   void RequireReply(const uint8_t* reply, uint32_t length, uint32_t required_length,
                     uint8_t byte_count);
+  // One write of the 8-byte pdu; a reply that does not echo its function,
+  // register and count fails with "Ошибка пакета".
   void WriteCommand(const uint8_t* pdu);
   // One transport receive into buffer at offset got; count grows by what came.
   TransportResult ReceiveMore(uint8_t* buffer, uint32_t size, uint32_t& count, int wait_ms);
@@ -176,4 +178,5 @@ class TModbus {
   std::string DevicePath;
   int OpenError = 0;
   bool PortLost = false;
+  int ReportedOsError = 0;  // of the last FailOS since Open
 };

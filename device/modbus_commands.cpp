@@ -146,6 +146,10 @@ void TModbus::WriteCommand(const uint8_t* pdu) {
   const uint8_t* reply;
   uint32_t length;
   Request(pdu, 8, reply, length, ReplyTimeout);
+  // A reply that passed the check is well formed, not yet the answer to this
+  // write: it must be function 16 echoing the register and count sent.
+  if (length != 8 || reply[1] != pdu[0] || !std::equal(pdu + 1, pdu + 5, reply + 2))
+    Fail("Ошибка пакета", FailureKind::kBadReply);
 }
 
 void TModbus::WriteAddr(uint8_t new_address) {

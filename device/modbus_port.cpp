@@ -75,6 +75,7 @@ void TModbus::Open() {
   DevicePath = path;
   OpenError = 0;
   PortLost = false;
+  ReportedOsError = 0;
   EchoFound = false;
   int32_t left = Attempts;
   int saved_error = 0;
@@ -113,7 +114,9 @@ void TModbus::Close() {
   ClearError();
   if (!IsOpen()) return;
   std::optional<Exception> failure;
-  if (!Handle->Purge()) {
+  // A line that failed (a hang-up, a broken connection) fails its last purge
+  // the same way: that failure has been reported once, where it happened.
+  if (!Handle->Purge() && platform::LastError() != ReportedOsError) {
     try {
       FailOS();
     } catch (const Exception& e) {

@@ -36,13 +36,39 @@ TransportResult StreamTransport::Receive(uint8_t* buffer, size_t size, size_t& c
                  RtuFrameLength);
 }
 
+TransportResult StreamTransport::Failed(int code) {
+  platform::SetLastError(code);
+  return TransportResult::kFailed;
+}
+
 TransportResult StreamTransport::Collect(uint8_t* buffer, size_t size, size_t& count,
                                          platform::NativeHandle stop, Clock::time_point deadline,
                                          LengthRule length) {
   count = 0;
-  size_t got = 0;
+  BeginWait(deadline);
+  size_t got = std::min(carry_.size(), size);
+  std::copy_n(carry_.begin(), got, buffer);
+  carry_.erase(carry_.begin(), carry_.begin() + static_cast<std::ptrdiff_t>(got));
+  size_t read = 0;                // of the budget
   Clock::time_point quiet_end{};  // when the silence after the last byte ends the reply
+  // Whether the data so far make a reply: its bytes beyond the end are kept.
+  const auto complete = [&] {
+    const size_t whole = length(buffer, got);
+    if (whole != 0 && got >= whole) {
+      carry_.assign(buffer + whole, buffer + got);
+      count = whole;
+      return true;
+    }
+    if (got < size) return false;
+    count = got;
+    return true;
+  };
+  if (got > 0) {
+    if (complete()) return TransportResult::kDone;
+    quiet_end = Clock::now() + std::chrono::milliseconds(silence_ms_);
+  }
   for (;;) {
+    if (fault_ != 0) return Failed(fault_);
     const bool ends_quietly = got > 0 && quiet_end <= deadline;
     const auto until = ends_quietly ? quiet_end : deadline;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
@@ -54,15 +80,17 @@ TransportResult StreamTransport::Collect(uint8_t* buffer, size_t size, size_t& c
       return TransportResult::kDone;
     }
     if (r != TransportResult::kDone) return r;
+    read += n;
     const size_t data = Decode(buffer + got, n);
-    if (data == 0) continue;
-    got += data;
-    const size_t whole = length(buffer, got);
-    if (got == size || (whole != 0 && got >= whole)) {
-      count = got;
-      return TransportResult::kDone;
+    if (fault_ != 0) return Failed(fault_);
+    if (data > 0) {
+      got += data;
+      if (complete()) return TransportResult::kDone;
+      quiet_end = Clock::now() + std::chrono::milliseconds(silence_ms_);
     }
-    quiet_end = Clock::now() + std::chrono::milliseconds(silence_ms_);
+    // A peer that keeps sending neither ends a reply nor holds the wait.
+    if (Clock::now() >= deadline) return TransportResult::kTimeout;
+    if (read >= kReadBudget) return Failed(platform::ProtocolError());
   }
 }
 

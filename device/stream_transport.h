@@ -1,11 +1,15 @@
 #pragma once
 // What the network transports share: the connection, the stop event of the
-// link that opened it, and the reply-end rule of network_transport.h.
+// link that opened it, and the reply-end rule of network_transport.h. A peer
+// gets a budget: a wait reads at most kReadBudget bytes and never outlasts
+// its deadline, however much the peer sends, and a purge drops at most as
+// much without waiting.
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "device/transport.h"
 #include "platform/socket.h"
@@ -23,7 +27,11 @@ class StreamTransport : public ITransport {
   // The line's settings belong to the device at the other end.
   bool Configure(int32_t, int32_t) override { return true; }
   bool SetTimeouts() override { return true; }
-  bool Purge() override { return socket_->DiscardInput(); }
+  // Bytes after the end of the last reply are dropped with what is queued.
+  bool Purge() override {
+    ForgetCarry();
+    return socket_->DiscardInput(kReadBudget);
+  }
   TransportResult Send(const uint8_t* data, size_t count, platform::NativeHandle stop,
                        int timeout_ms) override {
     return socket_->Write(data, count, stop, timeout_ms);
@@ -36,12 +44,31 @@ class StreamTransport : public ITransport {
   using Clock = std::chrono::steady_clock;
   using LengthRule = size_t (*)(const uint8_t* bytes, size_t count);
 
+  // The most bytes one wait reads (protocol bytes and stray data included),
+  // many times the longest reply: more is a flood, and fails the wait with
+  // platform::ProtocolError().
+  static constexpr size_t kReadBudget = 16384;
+
   // Data bytes until as many as length says (when it can tell), size, or the
-  // silence limit after the last byte; no complete reply by deadline is kTimeout.
+  // silence limit after the last byte; no complete reply by deadline is kTimeout,
+  // also while the peer keeps sending. Data beyond the reply's end waits for the
+  // next Collect; Purge drops it.
   TransportResult Collect(uint8_t* buffer, size_t size, size_t& count, platform::NativeHandle stop,
                           Clock::time_point deadline, LengthRule length);
-  // Turns received bytes into data bytes in place; their number. Raw: all of them.
+  // Turns received bytes into data bytes in place; their number. Raw: all of
+  // them. A peer that broke its protocol: SetFault, and the wait fails.
   virtual size_t Decode(uint8_t*, size_t count) { return count; }
+  // Called as each wait begins, with its deadline.
+  virtual void BeginWait(Clock::time_point) {}
+  // The connection is no longer usable: code is the failure of every wait from now on.
+  void SetFault(int code) {
+    if (fault_ == 0) fault_ = code;
+  }
+  int Fault() const { return fault_; }
+  // Drops the data kept after the end of the last reply.
+  void ForgetCarry() { carry_.clear(); }
+  // kFailed with code in LastError().
+  static TransportResult Failed(int code);
 
   platform::Socket& Connection() { return *socket_; }
   platform::NativeHandle Stop() const { return stop_; }
@@ -50,6 +77,8 @@ class StreamTransport : public ITransport {
   std::unique_ptr<platform::Socket> socket_;
   platform::NativeHandle stop_;
   int silence_ms_;
+  int fault_ = 0;
+  std::vector<uint8_t> carry_;  // data bytes received after the end of the last reply
 };
 
 std::unique_ptr<ITransport> MakeTelnetTransport(std::unique_ptr<platform::Socket> socket,

@@ -35,8 +35,10 @@ class Socket {
   // Waits at most timeout_ms for bytes, then takes what has arrived (at most
   // size, at least one). The peer's close is kFailed with ConnectionLostError().
   Result ReadSome(uint8_t* buffer, size_t size, size_t& count, NativeHandle stop, int timeout_ms);
-  // Drops every byte received and not read yet; false when the connection is broken.
-  bool DiscardInput();
+  // Drops what has been received and not read yet, at most limit bytes, without
+  // waiting: a peer that never stops sending cannot hold it. false when the
+  // connection is broken.
+  bool DiscardInput(size_t limit);
 
  private:
   // What each system keeps for a connection; defined beside its implementation.

@@ -47,6 +47,9 @@ const std::map<std::string, Fault>& FaultNames() {
       {"late", Fault::kLateReply},
       {"garbage", Fault::kGarbage},
       {"function4", Fault::kFunction4},
+      {"write-as-read", Fault::kWriteAsRead},
+      {"wrong-register", Fault::kWrongRegister},
+      {"old-address", Fault::kOldAddress},
   };
   return names;
 }
@@ -186,7 +189,8 @@ Ctrl+C или SIGTERM.
   --sn N                   серийный номер, 32 бита со знаком (по умолчанию 123456)
   --restart-ms МС          молчание после команды перезапуска (по умолчанию 500)
   --fault ИМЯ              none, silent, exception, bad-crc, wrong-address,
-                           split, late, garbage, function4
+                           split, late, garbage, function4, write-as-read,
+                           wrong-register, old-address
   --split-ms МС            пауза внутри разорванного ответа (по умолчанию 60)
   --late-ms МС             задержка позднего ответа (по умолчанию 300)
   --answer-at-once         отвечать на полный запрос сразу, не дожидаясь

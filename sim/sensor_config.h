@@ -16,6 +16,10 @@ enum class Fault {
   kLateReply,     // the reply after late_ms
   kGarbage,       // bytes that are no frame
   kFunction4,     // read replies carry function code 4
+  // Answers that are well formed but not what was asked; the request is carried out.
+  kWriteAsRead,    // a write answered as a read of the address register
+  kWrongRegister,  // a write's reply names another register
+  kOldAddress,     // the address register reads the address the sensor came with
 };
 
 struct SensorConfig {

@@ -178,6 +178,9 @@ class SensorSim::Impl {
         break;
       case Fault::kNone:
       case Fault::kException:
+      case Fault::kWriteAsRead:  // made by the bus, which knows the request
+      case Fault::kWrongRegister:
+      case Fault::kOldAddress:
         break;
     }
     if (!line_->Write(reply.data(), split, kWriteLimitMs)) return true;

@@ -42,7 +42,7 @@ std::string RunCommissioning(TModbus& link, uint8_t new_address, const TRowSink&
     throw;
   }
   readings = entry.readings;
-  entry.result = entry.readings.new_address ? kJournalOk : kJournalNoAnswer;
+  entry.result = JournalResult(entry.readings);
   Record(journal_path, entry, journal_failed);
   return entry.result;
 }

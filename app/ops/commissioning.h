@@ -16,7 +16,8 @@ class TModbus;
 using TJournalFailure = std::function<void(const std::string& text)>;
 
 // RunStartSequence on the link's port, then one record in the journal at
-// journal_path: "настроен", "нет ответа по новому адресу" or the failure's text. The
+// journal_path: JournalResult (настроен, no answer, or another address read
+// back) or the failure's text. The
 // record's port is journal_port, or the link's port name when that is empty. A
 // failure of the sequence is raised once the record is written; a journal that
 // cannot be written never stops anything: it goes to journal_failed, before

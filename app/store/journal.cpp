@@ -46,6 +46,17 @@ std::string WriteJournal(const std::string& path, const TJournalEntry& entry) {
   return text;
 }
 
+std::string JournalResult(const TReadings& readings) {
+  if (readings.Configured()) return kJournalOk;
+  if (!readings.new_address) return kJournalNoAnswer;
+  return kJournalMismatch + std::to_string(*readings.new_address);
+}
+
+std::string AddressMismatchText(const TReadings& readings) {
+  return "Адрес не совпал: датчику дан адрес " + std::to_string(readings.sent_address.value_or(0)) +
+         ", а по нему прочитан адрес " + std::to_string(readings.new_address.value_or(0));
+}
+
 std::string JournalWarning(const std::string& failure, bool sensor_configured) {
   return failure + (sensor_configured
                         ? "\nДатчик настроен, но запись о нём в журнал наладки не добавлена."

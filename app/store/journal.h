@@ -12,13 +12,22 @@
 // The results besides a failure's own text.
 inline constexpr const char* kJournalOk = "настроен";
 inline constexpr const char* kJournalNoAnswer = "нет ответа по новому адресу";
+// Followed by the address read back.
+inline constexpr const char* kJournalMismatch = "адрес не совпал: прочитан ";
+
+// The result of a "Пуск" that ran to its end: kJournalOk, kJournalNoAnswer or
+// kJournalMismatch with the address read back.
+std::string JournalResult(const TReadings& readings);
+// What a front end tells its user of a read-back that reported another
+// address (readings.AddressMismatch()).
+std::string AddressMismatchText(const TReadings& readings);
 
 struct TJournalEntry {
   platform::LocalTime time;
   std::string port;
   TReadings readings;       // the values read; those not read stay empty
   uint8_t new_address = 0;  // asked for
-  std::string result;       // kJournalOk, kJournalNoAnswer or the failure's text
+  std::string result;       // JournalResult, or the failure's text
 };
 
 // "krt-n56-journal.csv" in the folder of the log file.

@@ -215,6 +215,7 @@ void TMainWindow::StartButtonClick() {
     // Ready for the next sensor of a batch.
     if (configured && auto_increment_) view_.SetAddress(std::min(address + 1, kSpinHigh));
     ShowStartResult(result, static_cast<uint8_t>(address), journal_failure.empty());
+    if (readings.AddressMismatch()) view_.ShowWarning(AddressMismatchText(readings));
   } catch (const Exception& e) {
     ShowFailure(e, readings.sent_address);
   }

@@ -151,16 +151,21 @@ Socket::Result Socket::ReadSome(uint8_t* buffer, size_t size, size_t& count, Nat
   }
 }
 
-bool Socket::DiscardInput() {
+bool Socket::DiscardInput(size_t limit) {
   uint8_t scrap[512];
-  for (;;) {
-    const ssize_t n = recv(native_->fd, scrap, sizeof scrap, MSG_DONTWAIT);
-    if (n > 0) continue;
+  for (size_t dropped = 0; dropped < limit;) {
+    const ssize_t n =
+        recv(native_->fd, scrap, std::min(sizeof scrap, limit - dropped), MSG_DONTWAIT);
+    if (n > 0) {
+      dropped += static_cast<size_t>(n);
+      continue;
+    }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) return true;
     if (n == 0) errno = ConnectionLostError();
     return false;
   }
+  return true;
 }
 
 std::unique_ptr<Listener> Listener::Listen(uint16_t port) {

@@ -170,6 +170,31 @@ TEST_F(CliTest, StartLeavesTheNewAddressEmptyWhenTheSensorStaysAway) {
   EXPECT_EQ(r.exit_code, 3);
 }
 
+// A sensor that answers at its new address but reports another one is not
+// configured: its own exit status, its own word in the journal.
+TEST_F(CliTest, StartSaysWhenTheAddressReadBackIsAnotherOne) {
+  sensor.SetFault(sim::Fault::kOldAddress);
+  const ChildResult r = RunOnSensor({"start", "7"});
+  EXPECT_TRUE(r.out.ends_with("Адрес старый\t5\nАдрес новый\t5\n")) << r.out;
+  EXPECT_EQ(r.err, "Адрес не совпал: датчику дан адрес 7, а по нему прочитан адрес 5\n");
+  EXPECT_EQ(r.exit_code, 4);
+  const std::string journal = FileText(dir_ / "krt-n56-journal.csv");
+  EXPECT_NE(journal.find(",7,5,адрес не совпал: прочитан 5"), std::string::npos) << journal;
+  EXPECT_EQ(journal.find("настроен"), std::string::npos) << journal;
+}
+
+// A write answered with a reply to something else fails, and says nothing of success.
+TEST_F(CliTest, WriteAddrFailsOnAReplyThatIsNoEchoOfIt) {
+  for (const sim::Fault fault : {sim::Fault::kWriteAsRead, sim::Fault::kWrongRegister}) {
+    SCOPED_TRACE(static_cast<int>(fault));
+    sensor.SetFault(fault);
+    const ChildResult r = RunOnSensor({"--addr", "5", "write-addr", "9"});
+    EXPECT_EQ(FirstLine(r.err), "Ошибка пакета\n");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(CliLog().find("Записано: Addr=9"), std::string::npos);
+  }
+}
+
 TEST_F(CliTest, StartStopsAtAFailureWithTheRowsSoFar) {
   sensor.SetFault(sim::Fault::kSilent);
   const ChildResult r = RunOnSensor({"start", "7"});

@@ -77,6 +77,11 @@ class ScriptedServer {
   std::thread thread_;
 };
 
+Bytes Concat(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 const Bytes kReadL = {0x01, 0x03, 0x00, 0x02, 0x00, 0x02, 0x65, 0xCB};
 const Bytes kReplyL = {0x01, 0x03, 0x04, 0x41, 0x48, 0x00, 0x00, 0x6E, 0x19};
 
@@ -147,6 +152,10 @@ TEST(RawTcpLine, AReplyEndsAtItsOwnLengthOrItsSilence) {
   for (uint8_t b : kReplyL) single_bytes.push_back({30, {b}});
   const Case cases[] = {
       {"whole", {{0, kReplyL}}, kNoFailure},
+      {"stray bytes after it in the same segment",
+       {{0, Concat(kReplyL, {0x00, 0x13, 0x37})}},
+       kNoFailure},
+      {"stray bytes after it, later", {{0, kReplyL}, {5, {0x00, 0x13}}}, kNoFailure},
       {"single bytes with pauses longer than a serial line's silence", single_bytes, kNoFailure},
       {"never answers", {}, "Таймаут чтения"},
       {"noise of no known length, ended by the silence",
@@ -186,6 +195,15 @@ TEST(ModbusTcpLine, FramesAndChecksWhatTheGatewayAnswers) {
   const Bytes pdu_l = {0x01, 0x03, 0x04, 0x41, 0x48, 0x00, 0x00};  // unit and PDU
   const Case cases[] = {
       {"the sensor's reply", [&](Bytes a) { return reply(a, pdu_l); }, kNoFailure, 0},
+      {"the reply twice in one segment",
+       [&](Bytes a) { return Concat(reply(a, pdu_l), reply(a, pdu_l)); }, kNoFailure, 0},
+      {"a late answer and the reply in one segment",
+       [&](Bytes a) {
+         Bytes late = a;
+         late[1] -= 1;  // the request before
+         return Concat(reply(late, {0x01, 0x03, 0x04, 0x00, 0x00, 0x00, 0x00}), reply(a, pdu_l));
+       },
+       kNoFailure, 0},
       {"another transaction's reply",
        [&](Bytes a) {
          a[1] ^= 0x40;

@@ -306,6 +306,24 @@ TEST_F(MainWindowTest, AFailedReadBackIsMarkedUntilTheNextOperation) {
   EXPECT_EQ(view.tips[kRowNewAddr], "");
 }
 
+// Another address read back: the row shows it, marked, and a warning says
+// what is wrong; the spin box does not move on to the next sensor.
+TEST_F(MainWindowTest, AnotherAddressReadBackIsNoSuccess) {
+  Create("Addr=5\nAutoIncrement=1\n");
+  sensor->SetRestartMs(0);
+  sensor->SetFault(sim::Fault::kOldAddress);
+  window->StartButtonClick();
+  EXPECT_EQ(view.cells[kRowNewAddr], "7");
+  EXPECT_TRUE(view.marked[kRowNewAddr]);
+  EXPECT_EQ(view.Boxes(),
+            std::vector<std::string>{"warning: Адрес не совпал: датчику дан адрес 5, а по нему "
+                                     "прочитан адрес 7"});
+  EXPECT_EQ(view.address, 5);
+  const auto records = JournalRecords();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_TRUE(records[0].ends_with(",7,5,7,адрес не совпал: прочитан 7")) << records[0];
+}
+
 TEST_F(MainWindowTest, ReadBackAttempts) {
   struct Case {
     const char* what;
