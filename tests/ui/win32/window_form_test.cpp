@@ -31,6 +31,19 @@ TBox BoxOf(HWND hwnd, HWND panel) {
   return {r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
 
+// Wine's one screen is 1024x768, and Windows keeps a window within the tracking
+// size of its desktop; a real 200 % monitor is large enough for the form.
+// This stands in for that monitor: the sizes Windows allows grow past the screen.
+LRESULT CALLBACK OnALargeMonitor(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, UINT_PTR,
+                                 DWORD_PTR) {
+  LRESULT result = DefSubclassProc(hwnd, msg, wparam, lparam);
+  if (msg == WM_GETMINMAXINFO) {
+    auto& info = *reinterpret_cast<MINMAXINFO*>(lparam);
+    info.ptMaxTrackSize = {4096, 4096};
+  }
+  return result;
+}
+
 class FormTest : public WindowTest {};
 
 TEST_F(FormTest, ComponentsAsLaidOut) {
@@ -151,6 +164,7 @@ TEST_F(FormTest, ComponentsAsLaidOut) {
 
 TEST_F(FormTest, MovedToADenserMonitorItLaysItselfOutAgain) {
   auto form = ShowForm();
+  SetWindowSubclass(form->Handle(), OnALargeMonitor, 1, 0);
   struct Case {
     int dpi;
   } cases[] = {{144}, {192}, {96}};
