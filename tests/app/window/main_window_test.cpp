@@ -429,7 +429,9 @@ TEST_F(MainWindowTest, StartFailureShowsItsBoxUnderTheWaitCursorAndIsJournalled)
             std::find(view.calls.begin(), view.calls.end(), boxes[0]) - view.calls.begin());
   const std::string text = boxes[0].substr(std::string("error (busy): ").size());
   const size_t paragraph = text.find("\n\n");
-  EXPECT_EQ(view.status, text.substr(0, paragraph) + ". " + text.substr(paragraph + 2));
+  // The system's text may end in a full stop of its own (Windows): one, not two.
+  const std::string first = text.substr(0, paragraph);
+  EXPECT_EQ(view.status, first + (first.ends_with('.') ? " " : ". ") + text.substr(paragraph + 2));
   const auto records = JournalRecords();
   ASSERT_EQ(records.size(), 1u);
   EXPECT_NE(records[0].find(",COM9,"), std::string::npos);
