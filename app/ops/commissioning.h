@@ -26,8 +26,9 @@ TReadings RunCommissioning(TModbus& link, uint8_t new_address, const TRowSink& r
                            const std::string& journal_path, const TJournalFailure& journal_failed,
                            uint32_t restart_budget_ms = 0, const std::string& journal_port = {});
 // The same into readings, which keep what the sequence got to when a failure
-// ends it (RunStartSequence).
-void RunCommissioning(TModbus& link, uint8_t new_address, const TRowSink& row,
-                      const std::string& journal_path, const TJournalFailure& journal_failed,
-                      TReadings& readings, uint32_t restart_budget_ms = 0,
-                      const std::string& journal_port = {});
+// ends it (RunStartSequence); returns the record's result when the sequence
+// ended without a failure (kJournalOk, kJournalNoAnswer, …).
+std::string RunCommissioning(TModbus& link, uint8_t new_address, const TRowSink& row,
+                             const std::string& journal_path, const TJournalFailure& journal_failed,
+                             TReadings& readings, uint32_t restart_budget_ms = 0,
+                             const std::string& journal_port = {});

@@ -14,6 +14,7 @@
 #include "platform/close_request.h"
 #include "platform/win32/utf.h"
 #include "ui/win32/form1.h"
+#include "ui/win32/message_box.h"
 #include "ui/win32/monitor.h"
 #include "ui/win32/win.h"
 // windows.h first
@@ -22,7 +23,7 @@
 namespace {
 
 void ShowFailure(const std::string& text) {
-  MessageBoxW(nullptr, platform::win32::Wide(text).c_str(), L"Ошибка", MB_ICONERROR | MB_OK);
+  ShowMessageBox(nullptr, platform::win32::Wide(text).c_str(), L"Ошибка", MB_ICONERROR | MB_OK);
 }
 
 // Text on a standard stream of a program without a console of its own: the
