@@ -41,7 +41,7 @@ std::string NotAnAddress(const std::string& where, const std::string& text, unsi
 
 struct TOption {
   const char* name;   // "--port"
-  const char* value;  // the name of its value in the usage
+  const char* value;  // the name of its value in the usage; null: a flag without one
   Outcome (*apply)(CliArgs& args, const std::string& value);
 };
 
@@ -103,6 +103,11 @@ constexpr TOption kWatchOptions[] = {
     {"--count", "N",
      [](CliArgs& args, const std::string& value) -> Outcome {
        return SetNumber<&CliArgs::count, 1, UINT32_MAX>(args, value, "--count");
+     }},
+    {"--stats", nullptr,
+     [](CliArgs& args, const std::string&) -> Outcome {
+       args.stats = true;
+       return std::nullopt;
      }},
 };
 
@@ -214,7 +219,10 @@ CliParse ParseCliArgs(const std::vector<std::string>& args) {
         return CliUsageError{
             fmt::format("неизвестный ключ \"{}\"; ключи: {}", name, OptionNames(own))};
       std::string value;
-      if (eq != std::string::npos) {
+      if (!option->value) {
+        if (eq != std::string::npos)
+          return CliUsageError{fmt::format("ключ {} пишется без значения", name)};
+      } else if (eq != std::string::npos) {
         value = word.substr(eq + 1);
       } else if (i + 1 < args.size()) {
         value = args[++i];
@@ -309,9 +317,11 @@ std::string CliUsage() {
                  адрес 0, на который отвечает любой датчик, не опрашивается),
                  каждому МС мс (по умолчанию 100) на начало ответа: адрес,
                  серийный номер, версия
-  watch [--interval МС] [--count N]
+  watch [--interval МС] [--count N] [--stats]
                  время, перемещение и температура каждые МС мс (по умолчанию
-                 200) до Ctrl+C или N измерений
+                 200) до Ctrl+C или N измерений; --stats в конце добавляет
+                 строку о связи: запросы, ответы, таймауты, искажённые ответы,
+                 исключения, эхо, время до ответа (медиана/99%/макс)
   line ОТ [ДО]   производственная линия: каждый подключённый датчик (отвечающий
                  по адресу 0) получает следующий адрес от ОТ до ДО (по умолчанию
                  247); Ctrl+C завершает. На перезапуск датчику даётся

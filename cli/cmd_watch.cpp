@@ -22,5 +22,9 @@ int RunWatchCommand(TModbus& modbus, const CliArgs& args) {
     failed = true;
     PrintProblem(time + "\t" + s.failure);
   });
+  // Also after Ctrl+C, which ends the watch normally.
+  if (args.stats)
+    for (const auto& [address, stats] : modbus.GetLineStats().ByAddress())
+      PrintLine(fmt::format("Связь, адрес {}: {}", address, LineStatsText(stats)));
   return failed ? kExitFailed : kExitDone;
 }

@@ -1,15 +1,19 @@
 #pragma once
 // The link to one sensor: a serial port and a Modbus RTU master that talks to
-// one slave address at a time. Every failure is logged at llError and raised
-// as Exception with its kind; the error record keeps the code and text of the
-// last failures.
+// one slave address at a time; on a Modbus TCP line the same PDUs in MBAP frames. Every failure is
+// logged at llError and raised as Exception with its kind; the error record keeps the code and text
+// of the last failures.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "device/frames.h"
+#include "device/line_stats.h"
 #include "device/port_map.h"
 #include "device/transport.h"
 #include "log/failure.h"
@@ -92,7 +96,11 @@ class TModbus {
   // Whether the user asked to stop: a failure that comes with it is never dropped.
   bool StopRequested() const;
 
-  // Frames and checks.
+  // The line's health since the port was opened (kept after it is closed).
+  const TLineStats& GetLineStats() const { return Stats; }
+
+  // Frames and checks. CheckReply and the decoders take a reply as it came,
+  // framed as the open line frames (RTU unless a Modbus TCP line is open).
   static uint16_t Crc16(const uint8_t* data, int32_t count);
   static std::string HexDump(const uint8_t* data, int32_t count);
   void CheckReply(const uint8_t* reply, int32_t length);
@@ -103,6 +111,9 @@ class TModbus {
   uint16_t DecodeVer(const uint8_t* reply, uint32_t length);
   int32_t DecodeSN(const uint8_t* reply, uint32_t length);
   uint8_t DecodeAddr(const uint8_t* reply, uint32_t length);
+  TFraming GetFraming() const { return Framing; }
+  // The address (unit) the last reply came from; nullopt when too short to tell.
+  std::optional<uint8_t> GetReplyAddress() const;
 
   // State for callers to inspect.
   const std::string& GetPortName() const { return PortName; }
@@ -139,8 +150,19 @@ class TModbus {
   void SetupBuffers();
   void SetupLine();
   void SetupTimeouts();
-  void RequireReply(const uint8_t* reply, uint32_t length, uint32_t required_length,
-                    uint8_t byte_count);
+  // The function's own rules for a reply's PDU (as CheckReply gives them).
+  void CheckPdu(TPduView pdu);
+  // The MBAP header of a reply: the request's transaction, protocol 0, its own
+  // length and the unit asked; a gateway that reached no sensor is its time-out.
+  void CheckMbap(const uint8_t* reply, int32_t length);
+  // The PDU of a reply that passed CheckReply must be required_length bytes
+  // (as an RTU frame) with byte_count, else "Ошибка пакета".
+  TPduView RequireReply(const uint8_t* reply, uint32_t length, uint32_t required_length,
+                        uint8_t byte_count);
+  // Counts a failure of kind in the line's health of the current address.
+  void CountFailure(FailureKind kind);
+  // Logs the line's health when the opening had more than one exchange.
+  void LogLineStats() const;
   void WriteCommand(const uint8_t* pdu);
   // One transport receive into buffer at offset got; count grows by what came.
   TransportResult ReceiveMore(uint8_t* buffer, uint32_t size, uint32_t& count, int wait_ms);
@@ -176,4 +198,8 @@ class TModbus {
   std::string DevicePath;
   int OpenError = 0;
   bool PortLost = false;
+  TFraming Framing = TFraming::kRtu;  // of the open line
+  uint16_t Transaction = 0;           // MBAP: the last request's
+  TLineStats Stats;
+  std::chrono::steady_clock::time_point FirstByteAt{};  // of the last Receive
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "device/network_line.h"
+#include "device/receive_loop.h"
 #include "device/stream_transport.h"
 #include "platform/os_error.h"
 
@@ -21,49 +22,22 @@ bool ReservedInvalid(std::string host) {
 
 }  // namespace
 
-size_t RtuFrameLength(const uint8_t* frame, size_t count) {
-  if (count < 2) return 0;
-  const uint8_t function = frame[1];
-  if (function & 0x80) return 5;
-  if (function == 16) return 8;
-  if ((function == 3 || function == 4) && count >= 3) return size_t{frame[2]} + 5;
-  return 0;
-}
-
 TransportResult StreamTransport::Receive(uint8_t* buffer, size_t size, size_t& count,
                                          platform::NativeHandle stop, int timeout_ms, int) {
-  return Collect(buffer, size, count, stop, Clock::now() + std::chrono::milliseconds(timeout_ms),
-                 RtuFrameLength);
-}
-
-TransportResult StreamTransport::Collect(uint8_t* buffer, size_t size, size_t& count,
-                                         platform::NativeHandle stop, Clock::time_point deadline,
-                                         LengthRule length) {
-  count = 0;
-  size_t got = 0;
-  Clock::time_point quiet_end{};  // when the silence after the last byte ends the reply
-  for (;;) {
-    const bool ends_quietly = got > 0 && quiet_end <= deadline;
-    const auto until = ends_quietly ? quiet_end : deadline;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
-    size_t n = 0;
-    const TransportResult r = socket_->ReadSome(
-        buffer + got, size - got, n, stop, static_cast<int>(std::max<int64_t>(0, left.count())));
-    if (r == TransportResult::kTimeout && ends_quietly) {
-      count = got;
-      return TransportResult::kDone;
-    }
+  // The reply's length from every byte since the send: the link may take it in pieces.
+  const auto read_some = [&](uint8_t* at, size_t room, size_t& n, ReceiveClock::time_point until) {
+    const TransportResult r = socket_->ReadSome(at, room, n, stop, MsUntil(until));
     if (r != TransportResult::kDone) return r;
-    const size_t data = Decode(buffer + got, n);
-    if (data == 0) continue;
-    got += data;
-    const size_t whole = length(buffer, got);
-    if (got == size || (whole != 0 && got >= whole)) {
-      count = got;
-      return TransportResult::kDone;
-    }
-    quiet_end = Clock::now() + std::chrono::milliseconds(silence_ms_);
-  }
+    n = Decode(at, n);
+    reply_.insert(reply_.end(), at, at + n);
+    return r;
+  };
+  const auto complete = [&](const uint8_t*, size_t) {
+    const size_t whole = framing_ == TFraming::kMbap ? MbapFrameLength(reply_.data(), reply_.size())
+                                                     : RtuFrameLength(reply_.data(), reply_.size());
+    return whole != 0 && reply_.size() >= whole;
+  };
+  return ReceiveUntilQuiet(read_some, buffer, size, count, timeout_ms, silence_ms_, complete);
 }
 
 std::unique_ptr<ITransport> OpenNetworkTransport(const std::string& path,
@@ -85,7 +59,9 @@ std::unique_ptr<ITransport> OpenNetworkTransport(const std::string& path,
     case NetworkLine::Kind::kRfc2217:
       return MakeTelnetTransport(std::move(socket), stop, line->silence_ms);
     case NetworkLine::Kind::kModbusTcp:
-      return MakeModbusTcpTransport(std::move(socket), stop, line->silence_ms);
+      // The link frames MBAP itself: the connection only carries it.
+      return std::make_unique<StreamTransport>(std::move(socket), stop, line->silence_ms,
+                                               TFraming::kMbap);
   }
   return std::make_unique<StreamTransport>(std::move(socket), stop, line->silence_ms);
 }

@@ -3,6 +3,7 @@
 // COM-PORT-OPTION, so that nothing depends on how the server was set up.
 
 #include <array>
+#include <chrono>
 #include <optional>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "platform/os_error.h"
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 constexpr uint8_t kIac = 255, kDont = 254, kDo = 253, kWont = 252, kWill = 251, kSb = 250,
                   kSe = 240;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/ops/ask_sensor.h"
 #include "app/port/link_mode.h"
 #include "app/port/port_session.h"
 #include "device/modbus.h"
@@ -36,7 +37,8 @@ class TWholeReplies {
 bool Collided(const TModbus& link) {
   const uint8_t* reply = link.GetReplyBuffer();
   const uint32_t length = link.GetReplyLength();
-  return length >= 5 && reply[0] == link.GetAddress() &&
+  // Only a frame with a CRC shows it: a network line's checks are its own.
+  return link.GetFraming() == TFraming::kRtu && length >= 5 && reply[0] == link.GetAddress() &&
          TModbus::Crc16(reply, static_cast<int32_t>(length)) != 0;
 }
 
@@ -47,20 +49,16 @@ bool Collided(const TModbus& link) {
 bool Answers(TModbus& link, TScanStep& step) {
   const TLinkMode expect_silence(link, {link.GetReplyTimeout(), llDebug, link.GetLogLimit()});
   for (int attempt = 0;; ++attempt) {
-    try {
-      uint8_t reported = 0;
-      link.ReadAddr(reported);
-      return true;
-    } catch (const Exception& e) {
-      if (link.StopRequested() || !IsSensorFailure(e.Kind())) throw;
-      if (e.Kind() == FailureKind::kReadTimeout) return false;
-      link.Drain(kQuietMs, kDrainMaxMs);
-      const bool stranger =
-          link.GetReplyLength() > 0 && link.GetReplyBuffer()[0] != link.GetAddress();
-      if (stranger && attempt == 0) continue;
-      step.failure = Collided(link) ? kCollision : e.Message();
-      return false;
-    }
+    uint8_t reported = 0;
+    const TAskResult asked = AskSensor(link, [&] { link.ReadAddr(reported); });
+    if (asked.outcome == TAsked::kAnswered) return true;
+    if (asked.outcome == TAsked::kSilent) return false;
+    link.Drain(kQuietMs, kDrainMaxMs);
+    const auto from = link.GetReplyAddress();
+    const bool stranger = from && *from != link.GetAddress();
+    if (stranger && attempt == 0) continue;
+    step.failure = Collided(link) ? kCollision : asked.failure;
+    return false;
   }
 }
 
@@ -79,16 +77,17 @@ std::vector<TScanFind> ScanBus(TModbus& link, const TScanRange& range,
       s.address = static_cast<uint8_t>(address);
       link.SetAddress(s.address);
       if (Answers(link, s)) {
-        try {
-          TScanFind sensor{s.address, 0, 0};
+        TScanFind sensor{s.address, 0, 0};
+        const TAskResult asked = AskSensor(link, [&] {
           link.ReadSN(sensor.serial_number);
           link.ReadVer(sensor.version);
+        });
+        if (asked.outcome == TAsked::kAnswered) {
           s.found = sensor;
           found.push_back(sensor);
-        } catch (const Exception& e) {
-          if (link.StopRequested() || !IsSensorFailure(e.Kind())) throw;
+        } else {
           link.Drain(kQuietMs, kDrainMaxMs);
-          s.failure = e.Message();  // it answered once: this one is no silence
+          s.failure = asked.failure;  // it answered once: this one is no silence
         }
       }
       step(s);

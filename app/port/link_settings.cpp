@@ -21,6 +21,12 @@ TLineSettings ReadLineSettings(const TIniFile& ini) {
   return settings;
 }
 
+TLinkSetup ReadLinkSetup(const TIniFile& ini, const std::string& all_ports) {
+  TLinkSetup setup{ReadPortMap(ini), ReadLineSettings(ini)};
+  setup.port_map.all = all_ports;
+  return setup;
+}
+
 std::optional<TEchoMode> EchoModeNamed(const std::string& name) {
   static constexpr struct {
     const char* name;

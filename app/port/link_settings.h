@@ -25,3 +25,11 @@ struct TLineSettings {
 // The value of "Echo" and of the option --echo; nullopt for any other word.
 std::optional<TEchoMode> EchoModeNamed(const std::string& name);
 TLineSettings ReadLineSettings(const TIniFile& ini);
+
+// Everything a link is made from, read once: every link of a run (the CLI's,
+// a window's, its monitor's) is made from one of these by MakeLink.
+struct TLinkSetup {
+  TPortMap port_map;  // all set: every name opens that device (demo mode)
+  TLineSettings line;
+};
+TLinkSetup ReadLinkSetup(const TIniFile& ini, const std::string& all_ports = {});

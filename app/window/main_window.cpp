@@ -56,8 +56,9 @@ void TMainWindow::LoadIni() {
   view_.SetPort(settings.port);
   view_.SetAddress(settings.address);
   view_.SetUseAddress(settings.use_address);
-  Modbus = MakeLink(ini, options_.all_ports);
-  port_map_ = Modbus->GetPortMap();
+  link_setup_ = ReadLinkSetup(ini, options_.all_ports);
+  UseLogLimits(ini);
+  Modbus = MakeLink(link_setup_);
 }
 
 void TMainWindow::FormDestroy() {
@@ -81,7 +82,7 @@ void TMainWindow::ShowStartWarnings() {
 void TMainWindow::PortSpinEditChange() {
   const int port = view_.Port();
   const std::string hint = options_.demo ? PortNameOf(port) + ": " + kDemoDevice + kDemoSuffix
-                                         : PortHint(DescribePort(port_map_, port));
+                                         : PortHint(DescribePort(link_setup_.port_map, port));
   view_.SetPortHint(hint);
   std::string line = hint;
   std::replace(line.begin(), line.end(), '\n', ' ');
@@ -94,9 +95,7 @@ void TMainWindow::PrepareModbus(TModbus& link) const {
 }
 
 std::unique_ptr<TModbus> TMainWindow::NewLink() const {
-  auto link = std::make_unique<TModbus>();
-  link->SetParity(0);
-  link->SetPortMap(port_map_);
+  auto link = MakeLink(link_setup_);
   PrepareModbus(*link);
   return link;
 }

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "app/port/link_settings.h"
 #include "app/window/form_view.h"
 #include "device/port_map.h"
 #include "log/failure.h"
@@ -86,7 +87,7 @@ class TMainWindow {
   TFormView& view_;
   const TFormOptions options_;
   std::unique_ptr<TModbus> Modbus;
-  TPortMap port_map_;
+  TLinkSetup link_setup_;  // every link of the window is made from it
   bool auto_increment_ = false;
   bool destroyed_ = false;
   std::string settings_problem_;

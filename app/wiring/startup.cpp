@@ -18,15 +18,21 @@ std::unique_ptr<TModbus> MakeLink(const std::string& settings_path, const std::s
   return MakeLink(ini, all_ports);
 }
 
-std::unique_ptr<TModbus> MakeLink(const TIniFile& ini, const std::string& all_ports) {
+void UseLogLimits(const TIniFile& ini) {
   const TLogLimits limits = ReadLogLimits(ini);
   Log->SetRotation(limits.max_file_size, limits.max_archives);
+}
 
+std::unique_ptr<TModbus> MakeLink(const TIniFile& ini, const std::string& all_ports) {
+  UseLogLimits(ini);
+
+  return MakeLink(ReadLinkSetup(ini, all_ports));
+}
+
+std::unique_ptr<TModbus> MakeLink(const TLinkSetup& setup) {
   auto link = std::make_unique<TModbus>();
   link->SetParity(0);
-  TPortMap map = ReadPortMap(ini);
-  map.all = all_ports;
-  link->SetPortMap(std::move(map));
-  link->SetEcho(ReadLineSettings(ini).echo);
+  link->SetPortMap(setup.port_map);
+  link->SetEcho(setup.line.echo);
   return link;
 }

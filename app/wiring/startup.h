@@ -6,9 +6,13 @@
 
 class TIniFile;
 class TModbus;
+struct TLinkSetup;
 
 // Logs at llDebug from here to the end of the run; the change is logged.
 void StartDebugLog();
+
+// The rotation limits of the section "Log" of ini, applied to Log.
+void UseLogLimits(const TIniFile& ini);
 
 // Reads the settings file at settings_path (never written here), applies the
 // rotation limits of its section "Log" to Log and makes the run's link: no
@@ -22,3 +26,6 @@ std::unique_ptr<TModbus> MakeLink(const std::string& settings_path,
                                   std::string* warning = nullptr);
 // The same from a settings file already read; its problems are the caller's.
 std::unique_ptr<TModbus> MakeLink(const TIniFile& ini, const std::string& all_ports = {});
+// A link as setup says (no parity, its port map and echo), port closed: the
+// one way every link of a run is made.
+std::unique_ptr<TModbus> MakeLink(const TLinkSetup& setup);

@@ -241,12 +241,14 @@ TEST(ModbusTcpLine, FramesAndChecksWhatTheGatewayAnswers) {
     EXPECT_EQ(server.Requests(), std::vector<Bytes>{mbap});
     link.Close();
     const auto lines = capture.Lines();
-    // The log shows the RTU frames, as on a serial line.
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "[D] Передано: 01 03 00 02 00 02 65 CB"),
-              lines.end());
-    const bool received = std::find(lines.begin(), lines.end(),
-                                    "[D] Принято: 01 03 04 41 48 00 00 6E 19") != lines.end();
-    EXPECT_EQ(received, c.failure == kNoFailure);
+    // The log shows the frames as they travelled: MBAP, no CRC made up.
+    EXPECT_NE(
+        std::find(lines.begin(), lines.end(), "[D] Передано: 00 01 00 00 00 06 01 03 00 02 00 02"),
+        lines.end());
+    const Bytes answer = c.answer(mbap);
+    const std::string received =
+        "[D] Принято: " + TModbus::HexDump(answer.data(), static_cast<int32_t>(answer.size()));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), received), lines.end()) << received;
   }
 }
 
