@@ -138,11 +138,8 @@ TEST(LineStats, TurnaroundByNearestRank) {
   std::vector<double> hundred;
   for (int i = 100; i >= 1; --i) hundred.push_back(i);
   const Case cases[] = {
-      {{}, 0, 0, 0},
-      {{3}, 3, 3, 3},
-      {{5, 1, 3}, 3, 5, 5},
-      {{4, 1, 3, 2}, 2, 4, 4},
-      {hundred, 50, 99, 100},
+      {{}, 0, 0, 0},           {{3}, 3, 3, 3},         {{5, 1, 3}, 3, 5, 5},
+      {{4, 1, 3, 2}, 2, 4, 4}, {hundred, 50, 99, 100},
   };
   for (const Case& c : cases) {
     const TTurnaround t = TurnaroundOf(c.samples);
