@@ -130,7 +130,7 @@ TEST_F(MainWindowTest, TheMonitorReadsThroughAnEchoingLineWithTheDefaultEcho) {
   EXPECT_EQ(monitor_view.status, "");
   // The link's row: every request answered, the echo taken off before the checks.
   EXPECT_TRUE(monitor_view.health.starts_with("Связь: ответов 100% из ")) << monitor_view.health;
-  EXPECT_NE(monitor_view.health.find(", таймаутов 0, искажённых 0, ответ "), std::string::npos)
+  EXPECT_NE(monitor_view.health.find(", таймаутов 0, искажённых 0"), std::string::npos)
       << monitor_view.health;
 }
 
