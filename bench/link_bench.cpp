@@ -6,6 +6,9 @@
 // lies above it is the link's and the simulator's overhead. A network line
 // ends a reply at its own length: each is set against the terminal's figure.
 // Where there are no peers of its own, the first port named is that figure.
+// Last, the simulated sensor keeping the time of an RS-485 line at 9600 8N1
+// (in process, on a terminal, on tcp://), set against that line's physical
+// floor: the request's and the reply's characters and the silence after each.
 // Usage: link_bench [port...]
 
 #include <fmt/format.h>
@@ -13,10 +16,14 @@
 #include "bench/link_timing.h"
 #include "log/failure.h"
 #include "log/log.h"
+#include "sim/timed_line.h"
 
 namespace {
 
 constexpr double kFloorMs = 20;
+// ReadL: 8 bytes out, 9 back; a read of one register gets 7.
+const double kReadLFloorMs = sim::CharsMs(8 + 9 + 2 * sim::kFrameGapChars);
+const double kOneRegisterFloorMs = sim::CharsMs(8 + 7 + 2 * sim::kFrameGapChars);
 
 }  // namespace
 
@@ -42,6 +49,16 @@ int main(int argc, char** argv) {
     for (const NamedTimes& run : others)
       fmt::print("link_bench: {} median_ms={:.3f} over_terminal_ms={:+.3f}\n", run.name,
                  Median(run.ms), Median(run.ms) - Median(ms));
+    const std::vector<NamedTimes> timed = TimeWireTimedPeers();
+    fmt::print(
+        "link_bench: line floor at 9600 8N1: ReadL {:.1f} ms (8 + 9 bytes and two 3.5-character "
+        "gaps), one register {:.1f} ms (8 + 7)\n",
+        kReadLFloorMs, kOneRegisterFloorMs);
+    for (const NamedTimes& run : timed)
+      fmt::print(
+          "link_bench: wire timing, {} median_ms={:.3f} line_floor_ms={:.1f} "
+          "over_floor_ms={:+.3f}\n",
+          run.name, Median(run.ms), kReadLFloorMs, Median(run.ms) - kReadLFloorMs);
     return 0;
   } catch (const Exception& e) {
     fmt::print(stderr, "link_bench: {}\n", e.Message());

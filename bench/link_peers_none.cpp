@@ -12,6 +12,10 @@ std::vector<NamedTimes> TimeNetworkPeers() {
   return {};
 }
 
+std::vector<NamedTimes> TimeWireTimedPeers() {
+  return {TimeWireTimedInProcess()};
+}
+
 std::vector<double> TimeLocalPeers() {
   RaiseLogError("give the port of a simulated sensor, e.g. link_bench COM5");
 }

@@ -64,6 +64,22 @@ std::vector<NamedTimes> TimeNetworkPeers() {
   return runs;
 }
 
+std::vector<NamedTimes> TimeWireTimedPeers() {
+  std::vector<NamedTimes> runs = {TimeWireTimedInProcess()};
+  sim::SensorConfig config;
+  config.wire_timing = true;
+  for (const bool network : {false, true}) {
+    sim::SensorSim sensor(config);
+    if (network)
+      sensor.StartOnNetwork(sim::NetworkMode::kRawTcp, 0);
+    else
+      sensor.Start();
+    runs.push_back({sensor.DevicePath(), TimeReadL(sensor.DevicePath())});
+    Report("simulated sensor on " + sensor.DevicePath() + ", wire timing", runs.back().ms);
+  }
+  return runs;
+}
+
 std::vector<double> TimeLocalPeers() {
   Report("instant peer (link only)", AgainstInstantPeer());
   sim::SensorConfig config;

@@ -41,7 +41,7 @@ std::string NotAnAddress(const std::string& where, const std::string& text, unsi
 
 struct TOption {
   const char* name;   // "--port"
-  const char* value;  // the name of its value in the usage; null: a flag without one
+  const char* value;  // the name of its value in the usage; null for a switch
   Outcome (*apply)(CliArgs& args, const std::string& value);
 };
 
@@ -80,18 +80,57 @@ Outcome SetNumber(CliArgs& args, const std::string& value, const char* name) {
   return std::nullopt;
 }
 
+// The addresses a scan may ask: a sensor's own, never 0 (every sensor answers
+// it) nor those Modbus keeps back.
+constexpr unsigned kScanFirst = 1;
+constexpr unsigned kScanLast = 247;
+
+// A scan address into field; the error names the scan's own range.
+template <auto field>
+Outcome SetScanAddress(CliArgs& args, const std::string& value, const char* name) {
+  const auto number = ParseCount(value, kScanFirst, kScanLast);
+  if (!number)
+    return fmt::format("{}: \"{}\" — не адрес; для scan допустимо {}..{}", name, value, kScanFirst,
+                       kScanLast);
+  args.*field = static_cast<uint8_t>(*number);
+  return std::nullopt;
+}
+
 constexpr TOption kScanOptions[] = {
     {"--from", "A",
      [](CliArgs& args, const std::string& value) -> Outcome {
-       return SetNumber<&CliArgs::scan_from, 0, 255>(args, value, "--from");
+       return SetScanAddress<&CliArgs::scan_from>(args, value, "--from");
      }},
     {"--to", "B",
      [](CliArgs& args, const std::string& value) -> Outcome {
-       return SetNumber<&CliArgs::scan_to, 0, 255>(args, value, "--to");
+       return SetScanAddress<&CliArgs::scan_to>(args, value, "--to");
      }},
     {"--wait", "МС",
      [](CliArgs& args, const std::string& value) -> Outcome {
-       return SetNumber<&CliArgs::wait_ms, 1, 60000>(args, value, "--wait");
+       if (value == "auto") {
+         args.wait_ms = 0;
+         return std::nullopt;
+       }
+       if (SetNumber<&CliArgs::wait_ms, 1, 60000>(args, value, "--wait"))
+         return "--wait: \"" + value + "\" — допустимо auto или число 1..60000";
+       return std::nullopt;
+     }},
+};
+
+constexpr TOption kInventoryOptions[] = {
+    kScanOptions[0],
+    kScanOptions[1],
+    kScanOptions[2],
+    {"--xlsx", "ФАЙЛ",
+     [](CliArgs& args, const std::string& value) -> Outcome {
+       if (value.empty()) return "--xlsx: пустое имя файла";
+       args.xlsx = value;
+       return std::nullopt;
+     }},
+    {"--json", nullptr,
+     [](CliArgs& args, const std::string&) -> Outcome {
+       args.json = true;
+       return std::nullopt;
      }},
 };
 
@@ -118,6 +157,11 @@ constexpr TOption kJournalOptions[] = {
        args.xlsx = value;
        return std::nullopt;
      }},
+    {"--sync", nullptr,
+     [](CliArgs& args, const std::string&) -> Outcome {
+       args.sync = true;
+       return std::nullopt;
+     }},
 };
 
 struct TCommand {
@@ -134,6 +178,8 @@ struct TCommand {
   // silently ignored, they would let a technician believe they count.
   unsigned refused = 0;
   const char* why = nullptr;
+  // The words after its name are lines (ports), any number of them.
+  bool lines = false;
 };
 
 constexpr TCommand kCommands[] = {
@@ -172,6 +218,12 @@ constexpr TCommand kCommands[] = {
      .options = kJournalOptions,
      .refused = kPortBit | kAddrBit | kEchoBit,
      .why = "она читает журнал наладки и к порту не обращается"},
+    {.name = "inventory",
+     .command = CliCommand::kInventory,
+     .options = kInventoryOptions,
+     .refused = kPortBit | kAddrBit,
+     .why = "линии — её значения, адреса опроса задают её ключи --from и --to",
+     .lines = true},
 };
 
 std::string CommandNames() {
@@ -247,6 +299,10 @@ CliParse ParseCliArgs(const std::vector<std::string>& args) {
       out.command = command->command;
       continue;
     }
+    if (command->lines) {
+      out.lines.push_back(word);
+      continue;
+    }
     if (command->value && !value_taken) {
       const auto value = ParseAddress(word, command->value_from);
       if (!value) return CliUsageError{NotAnAddress(command->name, word, command->value_from)};
@@ -272,8 +328,10 @@ CliParse ParseCliArgs(const std::vector<std::string>& args) {
                                        kCommonOptions[k].name, command->name, command->why)};
   if (out.command == CliCommand::kJournal && out.xlsx.empty())
     return CliUsageError{"команде journal нужен ключ --xlsx ФАЙЛ"};
-  if (out.command == CliCommand::kScan && out.scan_from > out.scan_to)
-    return CliUsageError{fmt::format("scan: --from {} больше --to {}", out.scan_from, out.scan_to)};
+  if ((out.command == CliCommand::kScan || out.command == CliCommand::kInventory) &&
+      out.scan_from > out.scan_to)
+    return CliUsageError{
+        fmt::format("{}: --from {} больше --to {}", command->name, out.scan_from, out.scan_to)};
   return out;
 }
 
@@ -312,11 +370,14 @@ std::string CliUsage() {
   list-ports     последовательные порты, по одному в строке, через табуляцию:
                  имя COM, устройство, имя в by-id, USB-код изготовителя и
                  изделия, серийный номер USB, что это, откуда назначено
-  scan [--from A] [--to B] [--wait МС]
-                 датчики, отвечающие по адресам A..B (по умолчанию 1..247;
-                 адрес 0, на который отвечает любой датчик, не опрашивается),
-                 каждому МС мс (по умолчанию 100) на начало ответа: адрес,
-                 серийный номер, версия
+  scan [--from A] [--to B] [--wait МС|auto]
+                 датчики, отвечающие по адресам A..B из 1..247 (по умолчанию
+                 все; адрес 0, на который отвечает любой датчик, не
+                 опрашивается), каждому МС мс на начало ответа (по умолчанию
+                 auto — по времени самой линии; опоздавший ответ называет свой
+                 адрес, и его спрашивают ещё раз с ожиданием 1000 мс): адрес,
+                 серийный номер, версия; несколько датчиков с одним адресом —
+                 строка «адрес N: несколько датчиков» на stderr
   watch [--interval МС] [--count N] [--stats]
                  время, перемещение и температура каждые МС мс (по умолчанию
                  200) до Ctrl+C или N измерений; --stats в конце добавляет
@@ -327,18 +388,30 @@ std::string CliUsage() {
                  247); Ctrl+C завершает. На перезапуск датчику даётся
                  RestartBudgetMs раздела "Line" (по умолчанию 30000) мс; датчик,
                  настроенный в этом запуске, повторно не настраивается
+  inventory [--from A] [--to B] [--wait МС|auto] [--xlsx ФАЙЛ] [--json] [ЛИНИЯ...]
+                 все датчики всех линий сразу, каждая линия на своём потоке
+                 (без ЛИНИЙ — все порты list-ports): строка на датчик через
+                 табуляцию — линия, адрес, серийный номер, версия, L, T,
+                 результат; линия с отказом — одна строка с отказом;
+                 --json — строки как объекты JSON, по одному в строке;
+                 --xlsx — ещё и книга Excel с листом итогов по линиям
   journal --xlsx ФАЙЛ
                  журнал наладки (ниже) в виде книги Excel (.xlsx) для офиса;
                  к порту не обращается
+  journal --sync
+                 отправить в базу данных ([Journal] Database=) записи, которые
+                 её ждут; выводит, сколько отправлено и сколько ждёт
 Один датчик на линии быстрее всего найти командой info или read-addr по
 адресу 0 (по умолчанию): ответ за доли секунды. Датчики на шине ищет scan:
-около 25 с на адреса 1..247.
+около 5 с на адреса 1..247; все линии сразу — inventory.
 Команды start и line добавляют запись о каждом датчике в журнал наладки
 krt-n56-journal.csv рядом с логом.
 Код выхода: 0 — выполнено; 1 — отказ порта, датчика или вывода (scan: ни один
 датчик не ответил; watch: измерение не удалось; line: датчик не настроен;
 journal: журнал наладки не прочитан или книга не записана;
-info: выведены строки, прочитанные до отказа); 2 — неверная командная строка;
-3 — start: датчик не ответил по новому адресу.
+info: выведены строки, прочитанные до отказа; inventory: отказ хотя бы одной
+линии или прерывание по Ctrl+C); 2 — неверная командная строка;
+3 — start: датчик не ответил по новому адресу; 4 — start: по новому адресу
+прочитан другой адрес; 5 — scan: у нескольких датчиков один адрес.
 )";
 }

@@ -24,6 +24,7 @@ enum class CliCommand {
   kWatch,
   kLine,
   kJournal,
+  kInventory,
 };
 
 // The port a command line without --port uses.
@@ -39,13 +40,17 @@ struct CliArgs {
   // scan
   uint8_t scan_from = 1;
   uint8_t scan_to = 247;
-  uint32_t wait_ms = 100;
+  uint32_t wait_ms = 0;  // 0: auto, from the line's timing
+  // inventory
+  std::vector<std::string> lines;  // in the order given; none: every port listed
+  bool json = false;
   // watch
   uint32_t interval_ms = 200;
   uint64_t count = 0;  // 0: until Ctrl+C
   bool stats = false;  // the line's health at the end
   // journal
   std::string xlsx;  // the workbook to write
+  bool sync = false;  // send what waits for the database
 };
 
 // What the command line asks for: a command to run, the usage or the version.

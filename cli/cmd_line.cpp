@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/ops/production_line.h"
+#include "app/port/failure_advice.h"
 #include "app/port/link_settings.h"
 #include "app/store/ini_file.h"
 #include "app/store/journal.h"
@@ -86,7 +87,8 @@ int RunLineCommand(TModbus& modbus, const CliArgs& args) {
   hooks.trouble = [](const std::string& failure) {
     Tell("Адрес 0: " + failure + ". Оставьте на линии один датчик");
   };
-  hooks.done = [&modbus](const TLineTurn& turn) {
+  TAdviceOnce advice;
+  hooks.done = [&modbus, &advice](const TLineTurn& turn) {
     const std::string serial =
         turn.serial_number ? SerialNumberText(*turn.serial_number) : std::string("?");
     // Nobody reads the results any more: the line ends rather than configure unseen.
@@ -95,6 +97,13 @@ int RunLineCommand(TModbus& modbus, const CliArgs& args) {
       return;
     }
     if (const std::string where = WhereText(turn, serial); !where.empty()) Tell(where);
+    if (turn.ok) advice.Succeeded();
+    // A sensor that may have its new address was looked for and is told of
+    // above; one that failed before, at address 0, gets the advice.
+    if (turn.failure && !turn.stopped && turn.where == TLineWhere::kUntouched) {
+      if (const std::string next = advice.After(modbus, *turn.failure, {}); !next.empty())
+        Tell(next);
+    }
     if (turn.stopped) return;
     Bell();
     Prompt("Отключите датчик\n");

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "app/ops/watch.h"
+#include "app/port/failure_advice.h"
 #include "app/text/value_text.h"
 #include "cli/commands.h"
 #include "cli/output.h"
@@ -11,9 +12,11 @@
 int RunWatchCommand(TModbus& modbus, const CliArgs& args) {
   modbus.SetAddress(args.address);
   bool failed = false;
+  TAdviceOnce advice;
   RunWatch(modbus, {args.interval_ms, args.count}, [&](const TWatchSample& s) {
     const std::string time = IsoTimeText(s.time);
     if (s.ok) {
+      advice.Succeeded();
       // Nobody reads the readings any more: the port is let go at once.
       if (!PrintLine(time + "\t" + DisplacementText(s.l) + "\t" + TemperatureText(s.t)))
         modbus.RequestStop();
@@ -21,6 +24,8 @@ int RunWatchCommand(TModbus& modbus, const CliArgs& args) {
     }
     failed = true;
     PrintProblem(time + "\t" + s.failure);
+    if (const std::string next = advice.After(modbus, s.kind, {}); !next.empty())
+      PrintProblem(next);
   });
   // Also after Ctrl+C, which ends the watch normally.
   if (args.stats)

@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/db/journal_database.h"
 #include "app/ops/commissioning.h"
 #include "app/ops/read_row.h"
 #include "app/ops/restart.h"
@@ -17,6 +18,7 @@
 #include "app/port/link_settings.h"
 #include "app/port/port_list.h"
 #include "app/port/port_session.h"
+#include "app/store/ini_file.h"
 #include "app/store/journal.h"
 #include "app/store/journal_xlsx.h"
 #include "app/store/settings.h"
@@ -88,8 +90,12 @@ int Execute(TModbus& modbus, const CliArgs& args, TFailureScene& scene) {
       scene.sent_address = readings.sent_address;
       throw;
     }
-    if (readings.new_address) return kExitDone;
+    if (readings.Configured()) return kExitDone;
     std::fflush(stdout);
+    if (readings.AddressMismatch()) {
+      std::fprintf(stderr, "%s\n", AddressMismatchText(readings).c_str());
+      return kExitAddressMismatch;
+    }
     std::fprintf(stderr, "Датчик не ответил по новому адресу %u\n", unsigned{args.value});
     return kExitNoReadBack;
   }
@@ -133,13 +139,25 @@ void UseTestSerialRoots(TModbus& link) {
 }
 
 int ListPorts(const TModbus& link) {
-  for (const TPortLine& line : ListPortLines(link.GetPortMap())) PrintLine(PortLineText(line));
+  const std::vector<TPortLine> lines = ListPortLines(link.GetPortMap());
+  // Said, not printed: a script reading stdout finds no port in it.
+  if (lines.empty())
+    PrintProblem(
+        "Последовательных портов не найдено. Порт можно задать строкой COMn=УСТРОЙСТВО "
+        "в разделе \"Ports\" файла настроек " +
+        WindowSettingsPath() + " или ключом --port.");
+  for (const TPortLine& line : lines) PrintLine(PortLineText(line));
   return kExitDone;
 }
 
+// How long journal --sync waits for the server.
+constexpr int kSyncLimitMs = 30000;
+
 int SaveJournal(const std::string& xlsx) {
   try {
-    WriteJournalXlsx(JournalPath(), xlsx);
+    // Saved, but not word for word: said, and the run still succeeds.
+    for (const std::string& note : WriteJournalXlsx(JournalPath(), xlsx))
+      PrintProblem(xlsx + ": " + note);
   } catch (const Exception& e) {
     PrintProblem(e.Message());
     return kExitFailed;
@@ -147,11 +165,34 @@ int SaveJournal(const std::string& xlsx) {
   return kExitDone;
 }
 
+// What waits for the database goes now: what was sent, what still waits.
+int SyncJournal(TJournalDatabase* db) {
+  if (!db) {
+    PrintProblem("База данных журнала не задана: [Journal] Database= в " + WindowSettingsPath());
+    return kExitFailed;
+  }
+  const TSendReport report = db->Sender().FlushFor(kSyncLimitMs);
+  std::string since;
+  const size_t waiting = db->Waiting(&since);
+  PrintLine("Отправлено в базу данных: " + std::to_string(report.sent));
+  PrintLine("Ждут отправки: " + std::to_string(waiting) +
+            (waiting ? " (с " + since + ")" : std::string()));
+  if (waiting == 0) return kExitDone;
+  if (report.problem) PrintProblem(report.advice.empty() ? report.problem.text : report.advice);
+  return kExitFailed;
+}
+
 int Run(const CliArgs& args) {
+  // Every command records to the database, and sends what waits, when one is set.
+  std::string db_warning;
+  const std::unique_ptr<TJournalDatabase> journal_db =
+      StartJournalDatabase(TIniFile(WindowSettingsPath()), JournalFolder(), false, db_warning);
+  if (!db_warning.empty()) std::fprintf(stderr, "krt-n56-cli: %s\n", db_warning.c_str());
+  if (args.command == CliCommand::kJournal && args.sync) return SyncJournal(journal_db.get());
   // A file's work: no port, no link.
   if (args.command == CliCommand::kJournal) return SaveJournal(args.xlsx);
   // Ctrl+C and a hang-up end the run cleanly from here on.
-  const platform::CloseRequest close_request(StopLink);
+  platform::CloseRequest close_request(StopLink);
   // The window's settings file: read, never written.
   std::string warning;
   const std::unique_ptr<TModbus> link = MakeLink(WindowSettingsPath(), {}, &warning);
@@ -159,6 +200,19 @@ int Run(const CliArgs& args) {
   TModbus& modbus = *link;
   UseTestSerialRoots(modbus);
   if (args.command == CliCommand::kListPorts) return ListPorts(modbus);
+  if (args.command == CliCommand::kInventory) {
+    const auto echo = EchoModeNamed(args.echo);
+    // Each line a link of its own, made as this one was.
+    const auto make_link = [&] {
+      auto line = std::make_unique<TModbus>();
+      line->SetParity(0);
+      line->SetPortMap(modbus.GetPortMap());
+      line->SetEcho(echo.value_or(modbus.GetEcho()));
+      UseTestSerialRoots(*line);
+      return line;
+    };
+    return RunInventoryCommand(args, modbus.GetPortMap(), make_link, close_request.Requested());
+  }
   if (args.port.empty()) {
     // A script that left it out must still see which port was asked.
     modbus.SetPortName(kDefaultCliPort);

@@ -36,6 +36,15 @@ size_t MbapFrameLength(const uint8_t* adu, size_t count) {
   return 6 + (size_t{adu[4]} << 8 | adu[5]);
 }
 
+bool MbapLateAnswer(const uint8_t* adu, size_t count, uint16_t transaction) {
+  // How many requests back an answer may belong to and still be passed over.
+  constexpr uint16_t kLateAnswers = 16;
+  if (count <= kMbapHeader || MbapFrameLength(adu, count) != count || adu[2] != 0 || adu[3] != 0)
+    return false;
+  const auto behind = static_cast<uint16_t>(transaction - (adu[0] << 8 | adu[1]));
+  return behind >= 1 && behind <= kLateAnswers;
+}
+
 TPduView PduOf(TFraming framing, const uint8_t* reply, size_t length) {
   if (framing == TFraming::kMbap) return {reply + kMbapHeader, length - kMbapHeader};
   return {reply + 1, length - 3};

@@ -21,6 +21,10 @@ std::vector<uint8_t> FrameRequest(TFraming framing, uint8_t address, uint16_t tr
 size_t RtuFrameLength(const uint8_t* frame, size_t count);
 size_t MbapFrameLength(const uint8_t* adu, size_t count);
 
+// Whether adu is a whole MBAP frame that answers one of the last few requests
+// before transaction: late, to be passed over.
+bool MbapLateAnswer(const uint8_t* adu, size_t count, uint16_t transaction);
+
 // The PDU of a reply of length bytes (length at least the framing's minimum).
 struct TPduView {
   const uint8_t* data;

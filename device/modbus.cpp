@@ -55,7 +55,12 @@ void TModbus::ClearError() {
 }
 
 void TModbus::LinkLog(std::string_view text, TLogLevel level) const {
-  if (level <= LogLimit) ::LinkLog(text, level);
+  if (level > LogLimit) return;
+  if (LogTag.empty()) {
+    ::LinkLog(text, level);
+  } else {
+    ::LinkLog(LogTag + std::string(text), level);
+  }
 }
 
 void TModbus::Fail(const std::string& text, FailureKind kind) {
@@ -67,11 +72,12 @@ void TModbus::FailAt(const std::string& text, TLogLevel level, FailureKind kind)
   ErrorText = text;
   if (kind == FailureKind::kDisconnected) PortLost = true;
   CountFailure(kind);
-  RaiseLog(text, level == llError || level <= LogLimit ? level : llNone, kind);
+  RaiseLog(text, level == llError || level <= LogLimit ? level : llNone, kind, LogTag);
 }
 
 void TModbus::FailOS() {
   const int code = platform::LastError();
+  ReportedOsError = code;
   Fail(platform::ErrorText(code),
        platform::PortGone(code) ? FailureKind::kDisconnected : FailureKind::kOs);
 }
@@ -174,5 +180,5 @@ void TModbus::CountFailure(FailureKind kind) {
 void TModbus::LogLineStats() const {
   const TAddressStats total = Stats.Total();
   // Not within LogLimit: one line per opening, also for a watch that logs failures only.
-  if (total.requests > 1) ::LinkLog("Связь: " + LineStatsText(total), llInfo);
+  if (total.requests > 1) ::LinkLog(LogTag + "Связь: " + LineStatsText(total), llInfo);
 }

@@ -64,6 +64,12 @@ class TModbus {
   void SetWholeReplies(bool whole) { WholeReplies = whole; }
   bool GetWholeReplies() const { return WholeReplies; }
 
+  // A prefix for every line the link writes (its frames, values, failures),
+  // such as "[tcp://gw1:4001] " when many links log at once; the texts of its
+  // failures stay as they are. Empty unless set.
+  void SetLogTag(std::string tag) { LogTag = std::move(tag); }
+  const std::string& GetLogTag() const { return LogTag; }
+
   // Echoes are removed before a reply is logged and checked (kOff unless set).
   void SetEcho(TEchoMode mode) { Echo = mode; }
   TEchoMode GetEcho() const { return Echo; }
@@ -130,6 +136,9 @@ class TModbus {
   const uint8_t* GetReplyBuffer() const { return ReplyBuffer.data(); }
   // The number of bytes the last transaction received, also when it failed.
   uint32_t GetReplyLength() const { return ReplyLength; }
+  // The time from the end of the last request's send to its reply's first
+  // byte, in microseconds; 0 when no byte came (or it came with the echo).
+  uint32_t GetFirstByteUs() const { return FirstByteUs; }
 
   // The transaction and the port primitives it rests on (public for tests and tools).
   void Request(const uint8_t* pdu, int32_t pdu_length, const uint8_t*& reply,
@@ -163,12 +172,18 @@ class TModbus {
   void CountFailure(FailureKind kind);
   // Logs the line's health when the opening had more than one exchange.
   void LogLineStats() const;
+  // One write of the 8-byte pdu; a reply that does not echo its function,
+  // register and count fails with "Ошибка пакета".
   void WriteCommand(const uint8_t* pdu);
   // One transport receive into buffer at offset got; count grows by what came.
   TransportResult ReceiveMore(uint8_t* buffer, uint32_t size, uint32_t& count, int wait_ms);
   // Takes the echo of frame off the count bytes received: false when an echo
   // was expected and the bytes do not begin with it.
   bool RemoveEcho(const std::vector<uint8_t>& frame, uint32_t& count, uint32_t wait_ms);
+  // Modbus TCP: a whole answer to one of the few requests before this one
+  // came late, and this one's may follow it within the wait: count bytes
+  // become the next reply, or the wait fails as a time-out.
+  void SkipLateAnswers(uint32_t& count, uint32_t wait_ms);
   // Receive's failure for result, which is no kDone.
   [[noreturn]] void FailReceive(TransportResult result);
   // Clears the error record, reads with the 5-byte request and decodes the reply.
@@ -186,6 +201,9 @@ class TModbus {
   TEchoMode Echo = TEchoMode::kOff;
   bool EchoFound = false;  // in this opening
   uint32_t ReplyLength = 0;
+  uint32_t FirstByteUs = 0;
+  int64_t SentAtUs = 0;  // when the last send ended
+  std::string LogTag;
   const int32_t Attempts = 1;
   const int32_t AttemptDelay = 0;
   uint8_t Address = 1;
@@ -198,8 +216,8 @@ class TModbus {
   std::string DevicePath;
   int OpenError = 0;
   bool PortLost = false;
+  int ReportedOsError = 0;            // of the last FailOS since Open
   TFraming Framing = TFraming::kRtu;  // of the open line
   uint16_t Transaction = 0;           // MBAP: the last request's
   TLineStats Stats;
-  std::chrono::steady_clock::time_point FirstByteAt{};  // of the last Receive
 };

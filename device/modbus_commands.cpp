@@ -39,16 +39,14 @@ void TModbus::Request(const uint8_t* pdu, int32_t pdu_length, const uint8_t*& re
   for (int32_t attempt = 1;; ++attempt) {
     try {
       Send(frame.data(), static_cast<uint32_t>(n));
-      const auto sent_at = std::chrono::steady_clock::now();
       ++stats.requests;
       LinkLog("Передано: " + HexDump(frame.data(), n), llDebug);
       Receive(ReplyBuffer.data(), kReplyBufferSize, reply_length, wait_ms);
       const bool echoed = RemoveEcho(frame, reply_length, wait_ms);
+      SkipLateAnswers(reply_length, wait_ms);
       ReplyLength = reply_length;
       if (reply_length > 0) ++stats.replies;
-      if (reply_length > 0 && FirstByteAt > sent_at)
-        stats.turnaround_ms.push_back(
-            std::chrono::duration<double, std::milli>(FirstByteAt - sent_at).count());
+      if (reply_length > 0 && FirstByteUs > 0) stats.turnaround_ms.push_back(FirstByteUs / 1000.0);
       LinkLog("Принято: " + HexDump(ReplyBuffer.data(), static_cast<int32_t>(reply_length)),
               llDebug);
       if (!echoed) Fail("Эхо запроса не получено", FailureKind::kBadReply);
@@ -82,7 +80,7 @@ bool TModbus::RemoveEcho(const std::vector<uint8_t>& frame, uint32_t& count, uin
   }
   std::copy(buffer + n, buffer + count, buffer);
   count -= n;
-  FirstByteAt = {};  // the echo's: the reply's own first byte is not known
+  FirstByteUs = 0;  // the echo's: the reply's own first byte is not known
   // The reply itself, unless it came with the echo.
   if (count == 0) Receive(buffer, kReplyBufferSize, count, wait_ms);
   return true;
@@ -157,6 +155,12 @@ void TModbus::WriteCommand(const uint8_t* pdu) {
   const uint8_t* reply;
   uint32_t length;
   Request(pdu, 8, reply, length, ReplyTimeout);
+  // A reply that passed the check is well formed, not yet the answer to this
+  // write: it must be function 16 echoing the register and count sent.
+  const TPduView answer = PduOf(Framing, reply, length);
+  if (answer.length != 5 || answer.data[0] != pdu[0] ||
+      !std::equal(pdu + 1, pdu + 5, answer.data + 1))
+    Fail("Ошибка пакета", FailureKind::kBadReply);
 }
 
 void TModbus::WriteAddr(uint8_t new_address) {

@@ -25,10 +25,14 @@ constexpr int kReadSilenceMs = 20;
 constexpr int kFrameGapMs = 100;
 constexpr int64_t kWholeReplyMaxMs = 1000;
 
-int64_t NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
+int64_t NowUs() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
+}
+
+int64_t NowMs() {
+  return NowUs() / 1000;
 }
 
 // The length a reply will have by its header, as far as count bytes tell:
@@ -77,6 +81,7 @@ void TModbus::Open() {
   DevicePath = path;
   OpenError = 0;
   PortLost = false;
+  ReportedOsError = 0;
   EchoFound = false;
   Stats.Clear();
   Transaction = 0;
@@ -118,7 +123,9 @@ void TModbus::Close() {
   ClearError();
   if (!IsOpen()) return;
   std::optional<Exception> failure;
-  if (!Handle->Purge()) {
+  // A line that failed (a hang-up, a broken connection) fails its last purge
+  // the same way: that failure has been reported once, where it happened.
+  if (!Handle->Purge() && platform::LastError() != ReportedOsError) {
     try {
       FailOS();
     } catch (const Exception& e) {
@@ -158,6 +165,7 @@ void TModbus::Send(const uint8_t* data, uint32_t count) {
   using R = TransportResult;
   switch (Handle->Send(data, count, StopEvent.Handle(), kWriteTimeoutMs)) {
     case R::kDone:
+      SentAtUs = NowUs();
       return;
     case R::kStopped:
       Fail("Принудительное завершение", FailureKind::kStopped);
@@ -175,8 +183,6 @@ TransportResult TModbus::ReceiveMore(uint8_t* buffer, uint32_t size, uint32_t& c
   size_t got = 0;
   const TransportResult result = Handle->Receive(buffer + count, size - count, got,
                                                  StopEvent.Handle(), wait_ms, kReadSilenceMs);
-  if (result == TransportResult::kDone && count == 0 && got > 0)
-    FirstByteAt = std::chrono::steady_clock::now();
   if (result == TransportResult::kDone) count += static_cast<uint32_t>(got);
   return result;
 }
@@ -200,13 +206,14 @@ void TModbus::FailReceive(TransportResult result) {
 
 void TModbus::Receive(uint8_t* buffer, uint32_t size, uint32_t& count, uint32_t wait_ms) {
   count = 0;
-  FirstByteAt = {};
+  FirstByteUs = 0;
   if (!IsOpen()) return;
   const int wait = static_cast<int>(std::min<uint32_t>(wait_ms, INT32_MAX));
   const int64_t start = NowMs();
   // The first byte alone: when it came is the line's turnaround.
   TransportResult result = ReceiveMore(buffer, std::min<uint32_t>(size, 1), count, wait);
   if (result != TransportResult::kDone) FailReceive(result);
+  FirstByteUs = static_cast<uint32_t>(std::clamp<int64_t>(NowUs() - SentAtUs, 1, UINT32_MAX));
   if (!WholeReplies) {
     // The rest within the same wait, as one receive would have taken it.
     if (count == size) return;
@@ -225,6 +232,16 @@ void TModbus::Receive(uint8_t* buffer, uint32_t size, uint32_t& count, uint32_t 
         ReceiveMore(buffer, size, count, static_cast<int>(std::min<int64_t>(left, kFrameGapMs)));
     if (result == TransportResult::kTimeout) break;  // it ends short: the check will say so
     if (result != TransportResult::kDone) FailReceive(result);
+  }
+}
+
+void TModbus::SkipLateAnswers(uint32_t& count, uint32_t wait_ms) {
+  const int64_t end = SentAtUs / 1000 + wait_ms;
+  while (Framing == TFraming::kMbap && MbapLateAnswer(ReplyBuffer.data(), count, Transaction)) {
+    LinkLog("Отброшено: " + HexDump(ReplyBuffer.data(), static_cast<int32_t>(count)), llDebug);
+    const int64_t left = end - NowMs();
+    if (left <= 0) FailReceive(TransportResult::kTimeout);
+    Receive(ReplyBuffer.data(), kReplyBufferSize, count, static_cast<uint32_t>(left));
   }
 }
 

@@ -24,20 +24,45 @@ bool ReservedInvalid(std::string host) {
 
 TransportResult StreamTransport::Receive(uint8_t* buffer, size_t size, size_t& count,
                                          platform::NativeHandle stop, int timeout_ms, int) {
-  // The reply's length from every byte since the send: the link may take it in pieces.
+  BeginWait(ReceiveClock::now() + std::chrono::milliseconds(timeout_ms));
+  size_t read = 0;     // of the budget
+  bool whole = false;  // a reply is complete
+  // The reply's length from every byte since the end of the last one: the
+  // link may take it in pieces. Bytes beyond its end wait for the next receive.
   const auto read_some = [&](uint8_t* at, size_t room, size_t& n, ReceiveClock::time_point until) {
-    const TransportResult r = socket_->ReadSome(at, room, n, stop, MsUntil(until));
-    if (r != TransportResult::kDone) return r;
-    n = Decode(at, n);
+    if (fault_ != 0) return Failed(fault_);
+    if (!carry_.empty()) {
+      n = std::min(room, carry_.size());
+      std::copy_n(carry_.begin(), n, at);
+      carry_.erase(carry_.begin(), carry_.begin() + static_cast<std::ptrdiff_t>(n));
+    } else {
+      if (read >= kReadBudget) return Failed(platform::ProtocolError());
+      const TransportResult r = socket_->ReadSome(at, room, n, stop, MsUntil(until));
+      if (r != TransportResult::kDone) return r;
+      read += n;
+      n = Decode(at, n);
+      if (fault_ != 0) return Failed(fault_);
+    }
     reply_.insert(reply_.end(), at, at + n);
-    return r;
+    const size_t length = framing_ == TFraming::kMbap
+                              ? MbapFrameLength(reply_.data(), reply_.size())
+                              : RtuFrameLength(reply_.data(), reply_.size());
+    if (length != 0 && reply_.size() >= length) {
+      const size_t beyond = std::min(reply_.size() - length, n);
+      carry_.insert(carry_.begin(), at + n - beyond, at + n);
+      n -= beyond;
+      reply_.clear();
+      whole = true;
+    }
+    return TransportResult::kDone;
   };
-  const auto complete = [&](const uint8_t*, size_t) {
-    const size_t whole = framing_ == TFraming::kMbap ? MbapFrameLength(reply_.data(), reply_.size())
-                                                     : RtuFrameLength(reply_.data(), reply_.size());
-    return whole != 0 && reply_.size() >= whole;
-  };
+  const auto complete = [&](const uint8_t*, size_t) { return whole; };
   return ReceiveUntilQuiet(read_some, buffer, size, count, timeout_ms, silence_ms_, complete);
+}
+
+TransportResult StreamTransport::Failed(int code) {
+  platform::SetLastError(code);
+  return TransportResult::kFailed;
 }
 
 std::unique_ptr<ITransport> OpenNetworkTransport(const std::string& path,

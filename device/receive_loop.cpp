@@ -19,13 +19,16 @@ TransportResult ReceiveUntilQuiet(const ReadSome& read_some, uint8_t* buffer, si
       return TransportResult::kDone;
     }
     if (r != TransportResult::kDone) return r;
-    if (n == 0) continue;
-    got += n;
-    if (got == size || (complete && complete(buffer, got))) {
-      count = got;
-      return TransportResult::kDone;
+    if (n > 0) {
+      got += n;
+      if (got == size || (complete && complete(buffer, got))) {
+        count = got;
+        return TransportResult::kDone;
+      }
+      quiet_end = ReceiveClock::now() + std::chrono::milliseconds(silence_ms);
     }
-    quiet_end = ReceiveClock::now() + std::chrono::milliseconds(silence_ms);
+    // A line that keeps sending neither ends a reply nor holds the wait.
+    if (ReceiveClock::now() >= deadline) return TransportResult::kTimeout;
   }
 }
 

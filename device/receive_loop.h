@@ -3,7 +3,8 @@
 // its own length (where the line can tell), the buffer is full, or the line
 // has been silent for silence_ms after the last byte. A transport gives only
 // its wait (ReadSome). No complete reply within timeout_ms is kTimeout with
-// count 0 (the bytes are dropped); any other result of the wait is passed on.
+// count 0 (the bytes are dropped), also while the line keeps sending; any
+// other result of the wait is passed on.
 
 #include <chrono>
 #include <cstddef>

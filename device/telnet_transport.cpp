@@ -2,6 +2,7 @@
 // itself (speed, framing, no flow control) and purging it through the
 // COM-PORT-OPTION, so that nothing depends on how the server was set up.
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <optional>
@@ -28,6 +29,12 @@ constexpr int kAnswerMs = 3000;
 // A purge's answer comes at once from a server that gives one; some give none.
 constexpr int kPurgeAnswerMs = 500;
 constexpr int kWriteMs = 1000;
+// The longest subnegotiation taken: an RFC 2217 answer is at most 6 bytes
+// (the option, the code, a 4-byte speed), a server's signature a short text.
+constexpr size_t kMaxSubnegotiation = 64;
+// Option requests answered in one wait: a server asks for a few at most, and
+// more is a flood that would have us write without end.
+constexpr int kAnswersPerWait = 32;
 
 class TelnetTransport : public StreamTransport {
  public:
@@ -65,14 +72,18 @@ class TelnetTransport : public StreamTransport {
   }
 
   bool Purge() override {
-    // Through the decoder: a command cut in two by a raw discard would leave it lost.
+    ForgetCarry();
+    // Through the decoder: a command cut in two by a raw discard would leave
+    // it lost. What is queued now, within the budget, without waiting.
+    BeginWait(Clock::now());
     std::array<uint8_t, 256> scrap{};
-    for (;;) {
+    for (size_t read = 0; read < kReadBudget; read += scrap.size()) {
       size_t n = 0;
       const auto result = Connection().ReadSome(scrap.data(), scrap.size(), n, Stop(), 0);
       if (result == TransportResult::kTimeout) break;
       if (const auto end = Ends(result)) return *end;
       Decode(scrap.data(), n);
+      if (Fault() != 0) return Fail(Fault());
     }
     // The remote port only once it is ours; a server that left a purge
     // unanswered is not waited for again.
@@ -120,7 +131,7 @@ class TelnetTransport : public StreamTransport {
           } else if (b == kSb) {
             sub_.clear();
             state_ = State::kSub;
-          }
+          }  // any other command (NOP, GA, ...) carries nothing for us
           break;
         case State::kOption:
           state_ = State::kData;
@@ -130,20 +141,26 @@ class TelnetTransport : public StreamTransport {
           if (b == kIac)
             state_ = State::kSubIac;
           else
-            sub_.push_back(b);
+            AddToSub(b);
           break;
         case State::kSubIac:
           if (b == kSe) {
             state_ = State::kData;
             Subnegotiation();
           } else {
-            sub_.push_back(b);  // an escaped 0xFF
+            AddToSub(b);  // an escaped 0xFF
             state_ = State::kSub;
           }
           break;
       }
+      if (Fault() != 0) break;
     }
     return out;
+  }
+
+  void BeginWait(Clock::time_point end) override {
+    wait_end_ = end;
+    answers_left_ = kAnswersPerWait;
   }
 
  private:
@@ -159,8 +176,25 @@ class TelnetTransport : public StreamTransport {
     return out;
   }
 
-  bool Write(const std::vector<uint8_t>& bytes) {
-    return Ends(StreamTransport::Send(bytes.data(), bytes.size(), Stop(), kWriteMs)).value_or(true);
+  bool Write(const std::vector<uint8_t>& bytes, int limit_ms = kWriteMs) {
+    return Ends(StreamTransport::Send(bytes.data(), bytes.size(), Stop(), limit_ms)).value_or(true);
+  }
+
+  void AddToSub(uint8_t b) {
+    if (sub_.size() < kMaxSubnegotiation)
+      sub_.push_back(b);
+    else
+      SetFault(platform::ProtocolError());
+  }
+
+  // An answer to the server's request, within the wait in progress: a server
+  // that asks without end, or never reads what it asked for, breaks the connection.
+  void Answer(uint8_t verb, uint8_t option) {
+    if (answers_left_-- <= 0) return SetFault(platform::ProtocolError());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(wait_end_ - Clock::now()).count();
+    const int limit = static_cast<int>(std::clamp<int64_t>(left, 0, kWriteMs));
+    if (!Write({kIac, verb, option}, limit)) SetFault(platform::LastError());
   }
 
   static bool Fail(int code) {
@@ -189,9 +223,12 @@ class TelnetTransport : public StreamTransport {
   // or the time ran out.
   bool AwaitAnswer(uint8_t code, int limit_ms = kAnswerMs) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(limit_ms);
+    BeginWait(deadline);
     std::array<uint8_t, 256> scrap{};
+    size_t read = 0;
     while (answers_[code].empty()) {
-      if (refused_) return Fail(platform::ProtocolError());
+      if (Fault() != 0) return Fail(Fault());
+      if (refused_ || read >= kReadBudget) return Fail(platform::ProtocolError());
       const auto left =
           std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
       if (left <= 0) return Fail(platform::TimedOutError());
@@ -199,8 +236,10 @@ class TelnetTransport : public StreamTransport {
       const auto result =
           Connection().ReadSome(scrap.data(), scrap.size(), n, Stop(), static_cast<int>(left));
       if (const auto end = Ends(result)) return *end;
+      read += n;
       Decode(scrap.data(), n);
     }
+    if (Fault() != 0) return Fail(Fault());
     return !refused_ || Fail(platform::ProtocolError());
   }
 
@@ -210,20 +249,20 @@ class TelnetTransport : public StreamTransport {
     if (option == kComPort && (verb == kDont || verb == kWont)) refused_ = true;
     if (verb == kDo && ours && !we_will_[option]) {
       we_will_[option] = true;
-      Write({kIac, kWill, option});
+      Answer(kWill, option);
     } else if (verb == kDo && !ours) {
-      Write({kIac, kWont, option});
+      Answer(kWont, option);
     } else if (verb == kDont && we_will_[option]) {
       we_will_[option] = false;
-      Write({kIac, kWont, option});
+      Answer(kWont, option);
     } else if (verb == kWill && ours && option != kComPort && !he_will_[option]) {
       he_will_[option] = true;
-      Write({kIac, kDo, option});
+      Answer(kDo, option);
     } else if (verb == kWill && (!ours || option == kComPort)) {
-      Write({kIac, kDont, option});
+      Answer(kDont, option);
     } else if (verb == kWont && he_will_[option]) {
       he_will_[option] = false;
-      Write({kIac, kDont, option});
+      Answer(kDont, option);
     }
   }
 
@@ -245,6 +284,8 @@ class TelnetTransport : public StreamTransport {
   bool configured_ = false;    // the server took the line settings
   bool purge_answers_ = true;  // the server answers a purge
   bool refused_ = false;
+  Clock::time_point wait_end_{};
+  int answers_left_ = kAnswersPerWait;
 };
 
 }  // namespace

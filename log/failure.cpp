@@ -10,8 +10,8 @@ void RaiseLogError(const std::string& text, FailureKind kind) {
   RaiseLog(text, llError, kind);
 }
 
-void RaiseLog(const std::string& text, TLogLevel level, FailureKind kind) {
-  if (Log) Log->Write(text, level);
+void RaiseLog(const std::string& text, TLogLevel level, FailureKind kind, std::string_view tag) {
+  if (Log) Log->Write(tag.empty() ? text : std::string(tag) + text, level);
   throw Exception(text, kind);
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <string_view>
 
 #include "log/log_level.h"
 #include "platform/event.h"
@@ -39,9 +40,10 @@ class Exception : public std::exception {
 
 // Writes text to Log at llError and raises it.
 [[noreturn]] void RaiseLogError(const std::string& text, FailureKind kind = FailureKind::kOther);
-// The same at level, for failures a caller expects (nothing is written for llNone).
+// The same at level, for failures a caller expects (nothing is written for llNone);
+// the log line begins with tag, the raised text does not.
 [[noreturn]] void RaiseLog(const std::string& text, TLogLevel level,
-                           FailureKind kind = FailureKind::kOther);
+                           FailureKind kind = FailureKind::kOther, std::string_view tag = {});
 // The same with the OS text of the calling thread's last error, as kOs.
 [[noreturn]] void RaiseLastLogError();
 

@@ -7,7 +7,7 @@
 #include "platform/thread_id.h"
 
 TLog::TLog(std::string file_name) : FileName(std::move(file_name)) {
-  Writer = std::make_unique<TLogThread>(this);
+  Writer = std::make_unique<TLogThread>(FileName);
 }
 
 TLog::~TLog() {
@@ -23,8 +23,7 @@ TLog::~TLog() {
 }
 
 void TLog::SetRotation(uint64_t max_file_size, int32_t max_archives) {
-  MaxFileSize.store(max_file_size, std::memory_order_relaxed);
-  MaxArchives.store(max_archives, std::memory_order_relaxed);
+  Writer->SetRotation(max_file_size, max_archives);
 }
 
 uint64_t TLog::DroppedLines() const {

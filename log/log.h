@@ -31,10 +31,9 @@ class TLog {
   const std::string& GetFileName() const { return FileName; }
   TLogThreadListL& GetThreadNames() { return ThreadNames; }
 
-  // Rotation limits; 0 switches rotation off. Safe to change while the writer runs.
+  // Rotation limits, handed to the writer; 0 switches rotation off. Safe to
+  // change while the writer runs.
   void SetRotation(uint64_t max_file_size, int32_t max_archives);
-  uint64_t GetMaxFileSize() const { return MaxFileSize.load(std::memory_order_relaxed); }
-  int32_t GetMaxArchives() const { return MaxArchives.load(std::memory_order_relaxed); }
 
   // Lines dropped because the writer had ended and its queue was full.
   uint64_t DroppedLines() const;
@@ -59,8 +58,6 @@ class TLog {
   TLogLevel LastLevel = llNone;
   platform::Seconds LastTime = 0;
   int32_t RepeatCount = 0;
-  std::atomic<uint64_t> MaxFileSize{0};
-  std::atomic<int32_t> MaxArchives{0};
   TLogThreadListL ThreadNames;
   // Formatted time of the last second seen, so most lines skip localtime.
   platform::Seconds cached_second_ = -1;

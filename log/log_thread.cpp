@@ -1,10 +1,10 @@
 #include "log/log_thread.h"
 
 #include <chrono>
+#include <cstdio>
 #include <span>
 
 #include "log/failure.h"
-#include "log/log.h"
 #include "log/log_escape.h"
 #include "platform/clock.h"
 #include "platform/exe_path.h"
@@ -24,7 +24,12 @@ const char kLineBreak[] = "\r\n";
 
 }  // namespace
 
-TLogThread::TLogThread(TLog* owner) : Owner(owner) {
+TLogThread::TLogThread(std::string file_name) : TLogThread(std::move(file_name), true) {}
+
+TLogThread::TLogThread() : TLogThread(std::string(), false) {}
+
+TLogThread::TLogThread(std::string file_name, bool has_file)
+    : FileName(std::move(file_name)), has_file_(has_file) {
   if (!DataEvent.Valid() || !StopEvent.Valid()) RaiseLastLogError();
   thread_ = std::thread([this] { Execute(); });
 }
@@ -49,9 +54,13 @@ void TLogThread::Stop() {
   platform::SleepMs(0);
 }
 
+void TLogThread::SetRotation(uint64_t max_file_size, int32_t max_archives) {
+  MaxFileSize.store(max_file_size, std::memory_order_relaxed);
+  MaxArchives.store(max_archives, std::memory_order_relaxed);
+}
+
 void TLogThread::OpenFile() {
-  if (!Owner) return;
-  const std::string& path = Owner->GetFileName();
+  const std::string& path = FileName;
   platform::OpenRefusal refusal = platform::OpenRefusal::kNone;
   // Never a FIFO or a device: opening one could wait for ever, writing one could too.
   FileHandle = platform::OpenRegularForAppend(path, refusal);
@@ -66,7 +75,7 @@ bool TLogThread::LockCurrentFile() {
   const auto deadline = std::chrono::steady_clock::now() + kLockWait;
   for (;;) {
     if (platform::TryLockFile(FileHandle.Get(), platform::LockKind::kShared)) {
-      if (platform::IsFileAtPath(FileHandle.Get(), Owner->GetFileName())) return true;
+      if (platform::IsFileAtPath(FileHandle.Get(), FileName)) return true;
       // Another writer packed and deleted this file: its lines go to the new log.
       platform::UnlockFile(FileHandle.Get());
       FileHandle.Close();
@@ -82,8 +91,7 @@ void TLogThread::NoteFailure(int error) {
   failed_.store(true);
   if (failure_noted_) return;
   failure_noted_ = true;
-  WriteFatalLog(Owner->GetFileName(),
-                platform::ErrorText(error) + " (файл: " + Owner->GetFileName() + ")");
+  WriteFatalLog(FileName, platform::ErrorText(error) + " (файл: " + FileName + ")");
 }
 
 void TLogThread::CutBack(uint64_t fragment) {
@@ -141,7 +149,7 @@ void TLogThread::Drain() {
 }
 
 void TLogThread::Execute() {
-  if (!Owner) {
+  if (!has_file_) {
     ended_.store(true);
     return;
   }
@@ -162,11 +170,11 @@ void TLogThread::Execute() {
   } catch (const Exception& e) {
     FileHandle.Close();
     failed_.store(true);
-    WriteFatalLog(Owner->GetFileName(), e.Message());
+    WriteFatalLog(FileName, e.Message());
   } catch (const std::exception& e) {
     FileHandle.Close();
     failed_.store(true);
-    WriteFatalLog(Owner->GetFileName(), e.what());
+    WriteFatalLog(FileName, e.what());
   }
   ended_.store(true);
 }
@@ -182,13 +190,24 @@ void WriteFatalLog(const std::string& log_file, const std::string& message) {
     const std::string_view piece[] = {line};
     // Beside the log; where that folder is gone, beside the executable. Never a
     // FIFO or a device: opening one must not hold the writer up.
+    std::string failure;
     for (const std::string& folder : {dir, platform::ExecutableDir()}) {
+      const std::string path = folder + "fatal.log";
       platform::OpenRefusal refusal = platform::OpenRefusal::kNone;
-      const platform::FileHandle file =
-          platform::OpenRegularForAppend(folder + "fatal.log", refusal);
-      if (file.Valid() && platform::WriteAll(file.Get(), piece)) break;
+      const platform::FileHandle file = platform::OpenRegularForAppend(path, refusal);
+      if (file.Valid() && platform::WriteAll(file.Get(), piece)) return;
+      failure =
+          path + ": " +
+          (refusal != platform::OpenRefusal::kNone ? platform::RefusalText(refusal)
+                                                   : platform::ErrorText(platform::LastError()));
+      // A link planted in a shared folder is no reason to write elsewhere.
       if (refusal != platform::OpenRefusal::kNone) break;
     }
+    // The last place left: the failure must not go unsaid.
+    const std::string said =
+        "Не записан " + failure + "\nСбой лога: " + line.substr(0, line.size() - 2) + "\n";
+    std::fputs(said.c_str(), stderr);
+    std::fflush(stderr);
   } catch (...) {
   }
 }

@@ -1,8 +1,11 @@
 #pragma once
 // The writer thread: the only code that touches the log file, "fatal.log" and
-// the archives.
+// the archives. It is given all it needs (the file, the rotation limits) and
+// knows nothing of the front end that feeds it. Its own failures go to
+// "fatal.log" and end the thread; Add() keeps working after that.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,12 +15,12 @@
 #include "platform/event.h"
 #include "platform/file.h"
 
-class TLog;
-
 class TLogThread {
  public:
-  // Starts the thread at once; owner may be null (the thread then ends at once).
-  explicit TLogThread(TLog* owner);
+  // Starts the thread at once, appending to file_name.
+  explicit TLogThread(std::string file_name);
+  // A writer without a file: the thread ends at once and opens nothing.
+  TLogThread();
   // Stops the thread after every line queued so far is written.
   virtual ~TLogThread();
   TLogThread(const TLogThread&) = delete;
@@ -26,6 +29,9 @@ class TLogThread {
   // Queues a finished line; never waits for the file. flush: on disk before any later line.
   void Add(std::string_view line, bool flush);
   void Stop();
+  // Rotation limits; 0 switches rotation off. Safe while the thread runs:
+  // they hold from its next drain.
+  void SetRotation(uint64_t max_file_size, int32_t max_archives);
 
   bool Ended() const { return ended_.load(); }
   uint64_t Dropped() const { return dropped_.load(); }
@@ -38,6 +44,7 @@ class TLogThread {
   static constexpr size_t kQueueCapAfterEnd = 65536;
 
  private:
+  TLogThread(std::string file_name, bool has_file);
   void Execute();
   void OpenFile();
   void Drain();
@@ -59,7 +66,12 @@ class TLogThread {
   platform::Event StopEvent{platform::Event::Mode::kManualReset};
   platform::FileHandle FileHandle;
   TLogListL Queue;
-  TLog* const Owner;
+  const std::string FileName;
+  const bool has_file_;
+  std::atomic<uint64_t> MaxFileSize{0};
+  std::atomic<int32_t> MaxArchives{0};
+  // After a failed rotation the log is packed again only from then on.
+  std::chrono::steady_clock::time_point retry_after_{};
   TLogBatch batch_;
   bool mid_line_ = false;       // a torn line stayed in the file: start the next on a fresh line
   bool failure_noted_ = false;  // "fatal.log" has it; noted once per writer
@@ -71,5 +83,7 @@ class TLogThread {
 };
 
 // Appends "dd.mm.yyyy hh:nn:ss: message" and CR LF to "fatal.log" in the
-// folder of log_file, else beside the executable, control characters escaped. Never fails outward.
+// folder of log_file, else beside the executable, control characters escaped.
+// Never fails outward: when "fatal.log" cannot be written (a link planted in
+// a shared folder among the reasons), stderr says so, with the line.
 void WriteFatalLog(const std::string& log_file, const std::string& message);

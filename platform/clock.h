@@ -1,6 +1,6 @@
 #pragma once
 // The local clock, in whole seconds and its "dd.mm.yyyy hh:nn:ss" form, or
-// broken down to the millisecond.
+// broken down to the millisecond with the zone's offset.
 
 #include <cstdint>
 #include <string>
@@ -19,6 +19,7 @@ std::string FormatLocalTime(Seconds t);
 struct LocalTime {
   int year = 0, month = 0, day = 0;  // month and day from 1
   int hour = 0, minute = 0, second = 0, millisecond = 0;
+  int utc_offset_minutes = 0;  // local time less UTC, as the zone had it then
 };
 LocalTime LocalNow();
 // The local time of t, to the second (millisecond 0).

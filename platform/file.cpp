@@ -23,4 +23,20 @@ bool AppendToFile(const std::string& path, std::string_view text) {
   return WriteAll(f.Get(), piece);
 }
 
+bool ReadWholeFile(const std::string& path, std::string& out) {
+  out.clear();
+  FileHandle f = OpenForReading(path);
+  if (!f.Valid()) return false;
+  char buf[65536];
+  for (;;) {
+    const int64_t n = ReadSome(f.Get(), buf, sizeof buf);
+    if (n < 0) {
+      out.clear();
+      return false;
+    }
+    if (n == 0) return true;
+    out.append(buf, static_cast<size_t>(n));
+  }
+}
+
 }  // namespace platform

@@ -39,6 +39,8 @@ FileHandle OpenForReading(const std::string& path);
 // Creates the file, or empties the one there.
 FileHandle OpenForWriting(const std::string& path);
 
+// Reads what is there, up to size bytes: their count, 0 at the end, -1 on failure.
+int64_t ReadSome(NativeHandle file, void* data, size_t size);
 // Writes every byte of every piece, in order, in as few calls as it can.
 bool WriteAll(NativeHandle file, std::span<const std::string_view> pieces);
 // Writes every byte at the given offset, leaving the file position alone.

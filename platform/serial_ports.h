@@ -18,6 +18,8 @@ struct SerialPortInfo {
   std::string usb_product;  // "6001"
   std::string usb_serial;   // the adapter's own serial number, when it has one
   bool real_uart = false;   // hardware stands behind it (always so for USB adapters)
+  // The system's own name of the port ("COM3"), where it names them so.
+  std::string com_name;
   // The USB adapter's latency timer in ms, as its driver reports it (FTDI
   // chips hold a reply back that long, 16 ms unless set); empty when it has none.
   std::string latency_timer_ms;
@@ -46,6 +48,10 @@ std::optional<SerialPortInfo> DescribeSerialDevice(const std::string& path,
 // unlike ttyUSBn), those without one after them by device. Empty where the
 // system names its ports COMn itself.
 std::vector<SerialPortInfo> DefaultComPorts(const SerialRoots& roots = {});
+
+// Whether COMn is the system's own name for its ports (Windows), not a name
+// this tool gives them.
+bool SystemNamesComPorts();
 
 enum class SerialDeviceState {
   kPresent,    // a serial port with hardware, or another character device (a pseudo-terminal)

@@ -38,8 +38,9 @@ FileHandle OpenRegularForAppend(const std::string& path, OpenRefusal& refusal,
 // user's folders are the user's own and links need a privilege.
 bool FolderOpenToOthers(const std::string& path);
 
-// Creates path as a new file, never through a link and never over a file
-// that exists, with the permissions of the file at model.
+// Creates path as a new file open for writing, never through a link, never
+// over anything at that name (a dangling link included) and never waiting,
+// with the permissions of the regular file at model, else a new file's usual ones.
 FileHandle CreateNewFileLike(const std::string& path, const std::string& model);
 
 // Reads exactly size bytes at offset; false at a failure or the end of the file.

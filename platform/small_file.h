@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file.h"
+
 namespace platform {
 
 enum class ReadResult {
@@ -18,6 +20,11 @@ enum class ReadResult {
 // Reads the whole file into out, holding at most max_size + 1 bytes in memory
 // whatever the file is; out is empty unless the result is kRead.
 ReadResult ReadSmallFile(const std::string& path, size_t max_size, std::string& out);
+
+// Opens a file to be read piece by piece (ReadSome), whatever its size, after
+// the checks ReadSmallFile makes: result kRead with a valid handle, else
+// kFailed or kNotRegular and no handle.
+FileHandle OpenRegularForReading(const std::string& path, ReadResult& result);
 
 // Makes content the file at path. A link is followed, and its target is
 // replaced, so the link stays one; in a folder others may write

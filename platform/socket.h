@@ -35,8 +35,10 @@ class Socket {
   // Waits at most timeout_ms for bytes, then takes what has arrived (at most
   // size, at least one). The peer's close is kFailed with ConnectionLostError().
   Result ReadSome(uint8_t* buffer, size_t size, size_t& count, NativeHandle stop, int timeout_ms);
-  // Drops every byte received and not read yet; false when the connection is broken.
-  bool DiscardInput();
+  // Drops what has been received and not read yet, at most limit bytes, without
+  // waiting: a peer that never stops sending cannot hold it. false when the
+  // connection is broken.
+  bool DiscardInput(size_t limit);
 
  private:
   // What each system keeps for a connection; defined beside its implementation.
@@ -69,6 +71,9 @@ class Listener {
 
 // The error of a host name that does not resolve; ErrorText() has its text.
 int HostNotFoundError();
+// The resolver's own text for an error that came from it, in Russian (the
+// system's resolver has English texts only); empty for any other error.
+std::string ResolverErrorText(int os_error);
 // The error of a connection the peer closed or broke.
 int ConnectionLostError();
 // The error of a peer that did not answer in time.

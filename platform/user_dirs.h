@@ -20,6 +20,12 @@ bool DirWritable(const std::string& dir);
 std::string UserStateDir();
 std::string UserConfigDir(bool create);
 
+// Where a save dialog starts: the user's documents folder, with a trailing
+// separator. Linux: XDG_DOCUMENTS_DIR of user-dirs.dirs when it names a folder
+// that exists, else $HOME; Windows: the Documents known folder. Empty when
+// there is none.
+std::string DocumentsDir();
+
 // The folder of the log, its archives and fatal.log: the executable's when it
 // can be written, else UserStateDir() when that can; empty when neither can.
 std::string LogDir();

@@ -9,10 +9,10 @@
 # its capture)
 set -euo pipefail
 
-build_pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n libzip-dev libxlsxwriter-dev libfmt-dev libspdlog-dev
+build_pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n libzip-dev libxlsxwriter-dev libfmt-dev libspdlog-dev libpq-dev
             libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core fonts-dejavu-extra)
 test_pkgs=(clang libclang-rt-14-dev python3 python3-pymodbus python3-openpyxl python3-serial-asyncio mbpoll ser2net
-           zip unzip xvfb xauth)
+           zip unzip xvfb xauth postgresql-15)
 package_pkgs=(dpkg-dev file lintian appstream)
 windows_package_pkgs=(nsis zip)
 screenshot_pkgs=(xvfb x11-utils imagemagick)

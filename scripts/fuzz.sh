@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the reply fuzzer with clang in build-fuzz/ and runs it for about a
-# minute from the committed seeds (workflow preset "fuzz"); fails on any crash.
-# FUZZ_SECONDS=n runs it n seconds instead.
+# Builds the fuzzers (the reply decoder, the Telnet decoder, the MBAP decoder)
+# with clang in build-fuzz/ and runs them for about a minute in all, each for
+# its share, from the committed seeds (workflow preset "fuzz"); fails on any
+# crash. FUZZ_SECONDS=n shares n seconds instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

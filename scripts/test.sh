@@ -5,7 +5,7 @@
 # UndefinedBehaviorSanitizer; ThreadSanitizer on the logging and threading
 # tests; the Windows build under Wine (its dependencies, its tests with the
 # serial ones on the Linux simulator behind Wine COM ports, its imports, its
-# zip and installer); the reply fuzzer for a bounded time; the Debian package.
+# zip and installer); the fuzzers for a bounded time; the Debian package.
 # Counts come from each test preset's JUnit file; it stops at the first stage
 # that fails.
 # Usage: scripts/test.sh [stage...] (the workflow presets to run, in order;

@@ -82,6 +82,31 @@ void Drift(Bus::Sensor& s, Clock::time_point now) {
                                           0.05 * std::sin(t * 0.7));
 }
 
+// The faults that answer well formed but not what was asked.
+void Mislead(const Bus::Sensor& s, const Frame& request, Frame& reply) {
+  if (request.size() < 4) return;
+  const auto reg = static_cast<uint16_t>(request[2] << 8 | request[3]);
+  switch (s.config.fault) {
+    case Fault::kWriteAsRead:
+      if (request[1] != 16) return;
+      reply = {request[0], 3, 2, 0, s.regs.address};
+      break;
+    case Fault::kWrongRegister:
+      if (request[1] != 16 || reply[1] != 16) return;
+      reply.resize(6);
+      reply[3] = static_cast<uint8_t>(reg == kRegStore ? kRegAddress : kRegStore);
+      break;
+    case Fault::kOldAddress:
+      if (request[1] != 3 || reg != kRegAddress || reply[1] != 3) return;
+      reply.resize(5);
+      reply[4] = s.plugged_at;
+      break;
+    default:
+      return;
+  }
+  AppendCrc(reply);
+}
+
 }  // namespace
 
 std::optional<Answer> Bus::Respond(Sensor& s, const Frame& frame, Clock::time_point now) {
@@ -114,6 +139,7 @@ std::optional<Answer> Bus::Respond(Sensor& s, const Frame& frame, Clock::time_po
     return std::nullopt;
   }
   a.bytes = std::move(*out.reply);
+  Mislead(s, frame, a.bytes);
   return a;
 }
 

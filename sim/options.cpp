@@ -47,6 +47,9 @@ const std::map<std::string, Fault>& FaultNames() {
       {"late", Fault::kLateReply},
       {"garbage", Fault::kGarbage},
       {"function4", Fault::kFunction4},
+      {"write-as-read", Fault::kWriteAsRead},
+      {"wrong-register", Fault::kWrongRegister},
+      {"old-address", Fault::kOldAddress},
   };
   return names;
 }
@@ -68,6 +71,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     }
     if (name == "--echo") {
       o.config.echo = true;
+      continue;
+    }
+    if (name == "--wire-timing") {
+      o.config.wire_timing = true;
       continue;
     }
     if (i + 1 >= args.size()) {
@@ -101,6 +108,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       ok = ParseInRange(v, 0, kMaxMs, o.config.echo_pause_ms);
     else if (name == "--late-ms")
       ok = ParseInRange(v, 0, kMaxMs, o.config.late_ms);
+    else if (name == "--turnaround-ms")
+      ok = ParseInRange(v, 0, kMaxMs, o.config.turnaround_ms);
     else if (name == "--ignore-after-restart")
       ok = ParseInRange(v, 0, 1000000, o.config.ignore_after_restart);
     else if (name == "--vanish-after")
@@ -186,7 +195,8 @@ Ctrl+C или SIGTERM.
   --sn N                   серийный номер, 32 бита со знаком (по умолчанию 123456)
   --restart-ms МС          молчание после команды перезапуска (по умолчанию 500)
   --fault ИМЯ              none, silent, exception, bad-crc, wrong-address,
-                           split, late, garbage, function4
+                           split, late, garbage, function4, write-as-read,
+                           wrong-register, old-address
   --split-ms МС            пауза внутри разорванного ответа (по умолчанию 60)
   --late-ms МС             задержка позднего ответа (по умолчанию 300)
   --answer-at-once         отвечать на полный запрос сразу, не дожидаясь
@@ -194,6 +204,13 @@ Ctrl+C или SIGTERM.
   --echo                   линия слышит себя: каждый байт, посланный датчикам,
                            сразу возвращается, как у полудуплексного адаптера
   --echo-pause-ms МС       с --echo: эхо двумя частями с паузой МС
+  --wire-timing            линия держит время RS-485 на 9600 8N1, чем бы ни
+                           была: каждый байт в обе стороны занимает время
+                           символа (1,04 мс), ответ начинается через
+                           --turnaround-ms после последнего байта запроса
+  --turnaround-ms МС       с --wire-timing: от последнего байта запроса до
+                           первого байта ответа (по умолчанию 3); без
+                           --answer-at-once не раньше паузы, завершающей запрос
   --ignore-after-restart N оставить без ответа первые N запросов после
                            перезапуска
   --vanish-after N         завершиться после N ответов, закрыв терминал под

@@ -16,6 +16,10 @@ enum class Fault {
   kLateReply,     // the reply after late_ms
   kGarbage,       // bytes that are no frame
   kFunction4,     // read replies carry function code 4
+  // Answers that are well formed but not what was asked; the request is carried out.
+  kWriteAsRead,    // a write answered as a read of the address register
+  kWrongRegister,  // a write's reply names another register
+  kOldAddress,     // the address register reads the address the sensor came with
 };
 
 struct SensorConfig {
@@ -36,6 +40,13 @@ struct SensorConfig {
   // echo comes in two parts that far apart. Line properties, as above.
   bool echo = false;
   int echo_pause_ms = 0;
+  // The line keeps the time of RS-485 at 9600 8N1 whatever carries it: each
+  // byte takes its character time both ways, and a reply begins turnaround_ms
+  // after the request's last byte (without answer_at_once, not before the
+  // silence that ends the request). Line properties, as above, set when the
+  // line starts.
+  bool wire_timing = false;
+  int turnaround_ms = 3;
   Fault fault = Fault::kNone;
   int ignore_after_restart = 0;  // requests left unanswered after each restart
   // Displacement and temperature move slowly around their values, as a target

@@ -22,6 +22,10 @@ class SensorLine {
   virtual int Read(uint8_t* buffer, size_t size, int timeout_ms, platform::NativeHandle stop) = 0;
   // Writes all bytes, giving up after timeout_ms when nobody drains the line.
   virtual bool Write(const uint8_t* data, size_t count, int timeout_ms) = 0;
+  // The master's own bytes back to it, as a line that hears itself carries them.
+  virtual bool WriteEcho(const uint8_t* data, size_t count, int timeout_ms) {
+    return Write(data, count, timeout_ms);
+  }
 };
 
 }  // namespace sim

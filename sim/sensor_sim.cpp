@@ -10,6 +10,7 @@
 #include "sim/register_map.h"
 #include "sim/rtu.h"
 #include "sim/sensor_line.h"
+#include "sim/timed_line.h"
 #include "sim/wire_line.h"
 #include "sim/wire_transport.h"
 
@@ -36,7 +37,9 @@ class SensorSim::Impl {
   explicit Impl(const std::vector<SensorConfig>& sensors)
       : answer_at_once_(!sensors.empty() && sensors.front().answer_at_once),
         echo_(!sensors.empty() && sensors.front().echo),
-        echo_pause_ms_(sensors.empty() ? 0 : sensors.front().echo_pause_ms) {
+        echo_pause_ms_(sensors.empty() ? 0 : sensors.front().echo_pause_ms),
+        wire_timing_(!sensors.empty() && sensors.front().wire_timing),
+        turnaround_ms_(sensors.empty() ? 0 : sensors.front().turnaround_ms) {
     for (const SensorConfig& c : sensors) bus_.Plug(c);
   }
   ~Impl() { Stop(); }
@@ -44,7 +47,8 @@ class SensorSim::Impl {
   void Serve(std::unique_ptr<SensorLine> line) {
     Stop();
     if (!stop_.Valid()) RaiseLastLogError();
-    line_ = std::move(line);
+    line_ = wire_timing_ ? MakeTimedLine(std::move(line), turnaround_ms_, stop_.Handle())
+                         : std::move(line);
     thread_ = std::thread([this] { Loop(); });
   }
 
@@ -84,6 +88,9 @@ class SensorSim::Impl {
   std::atomic<bool> answer_at_once_;
   std::atomic<bool> echo_;
   std::atomic<int> echo_pause_ms_;
+  // Taken when the line starts.
+  std::atomic<bool> wire_timing_;
+  std::atomic<int> turnaround_ms_;
 
  private:
   void Loop() {
@@ -109,7 +116,7 @@ class SensorSim::Impl {
       } else if (n == SensorLine::kTimeout) {
         // Noise counts once the line falls silent, so a request after it is heard.
         if (overflow) Locked([&] { bus_.Hear({}, Clock::now()); });
-        if (!overflow && !Handle(frame)) return;
+        if (!overflow && !HandleRequests(frame)) return;
         frame.clear();
         overflow = false;
       } else if (platform::WaitHandle(stop_.Handle(), 100) == 0) {
@@ -122,20 +129,39 @@ class SensorSim::Impl {
   bool Echo(const uint8_t* data, size_t count) {
     const int pause = echo_pause_ms_;
     const size_t first = pause > 0 ? count / 2 : count;
-    line_->Write(data, first, kWriteLimitMs);
+    line_->WriteEcho(data, first, kWriteLimitMs);
     if (first == count) return true;
     if (platform::WaitHandle(stop_.Handle(), pause) == 0) return false;
-    line_->Write(data + first, count - first, kWriteLimitMs);
+    line_->WriteEcho(data + first, count - first, kWriteLimitMs);
     return true;
   }
 
-  // A read (8 bytes) or a write of registers (9 + byte count) with a valid CRC.
+  // The length of the request frame begins with, by its function: a read (8
+  // bytes) or a write of registers (9 + byte count); 0 when it cannot say.
+  static size_t RequestLength(const Frame& frame) {
+    if (frame.size() < 8) return 0;
+    if (frame[1] == 3) return 8;
+    if (frame[1] == 16) return 9 + size_t{frame[6]};
+    return 0;
+  }
+
+  // A read or a write of registers with a valid CRC.
   static bool CompleteRequest(const Frame& frame) {
-    if (frame.size() < 8) return false;
-    size_t length = 0;
-    if (frame[1] == 3) length = 8;
-    if (frame[1] == 16 && frame.size() >= 7) length = 9 + size_t{frame[6]};
-    return frame.size() == length && CrcValid(frame);
+    return frame.size() == RequestLength(frame) && CrcValid(frame);
+  }
+
+  // What one silence ended. On a busy machine the line may be read late, and
+  // requests that the wire kept apart by their silences come as one: each
+  // whole request at its front is answered in turn, as on the wire.
+  bool HandleRequests(Frame frame) {
+    for (;;) {
+      const size_t length = RequestLength(frame);
+      if (length == 0 || length >= frame.size()) return Handle(frame);
+      const Frame first(frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(length));
+      if (!CrcValid(first)) return Handle(frame);
+      if (!Handle(first)) return false;
+      frame.erase(frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(length));
+    }
   }
 
   // One frame off the line; false when stopped during a delay.
@@ -178,6 +204,9 @@ class SensorSim::Impl {
         break;
       case Fault::kNone:
       case Fault::kException:
+      case Fault::kWriteAsRead:  // made by the bus, which knows the request
+      case Fault::kWrongRegister:
+      case Fault::kOldAddress:
         break;
     }
     if (!line_->Write(reply.data(), split, kWriteLimitMs)) return true;
@@ -252,6 +281,10 @@ void SensorSim::SetEcho(bool echo, int pause_ms) {
   impl_->echo_ = echo;
   impl_->echo_pause_ms_ = pause_ms;
 }
+void SensorSim::SetWireTiming(bool on, int turnaround_ms) {
+  impl_->wire_timing_ = on;
+  impl_->turnaround_ms_ = turnaround_ms;
+}
 void SensorSim::IgnoreNext(int n, int after) {
   impl_->OnFirst([&](Bus::Sensor& s) {
     s.ignore_left = n;
@@ -292,6 +325,8 @@ void SensorSim::StartLine(const LinePlan& plan) {
       impl_->answer_at_once_ = plan.first.answer_at_once;
       impl_->echo_ = plan.first.echo;
       impl_->echo_pause_ms_ = plan.first.echo_pause_ms;
+      impl_->wire_timing_ = plan.first.wire_timing;
+      impl_->turnaround_ms_ = plan.first.turnaround_ms;
     }
     impl_->bus_.StartLine(plan, Clock::now());
   });

@@ -66,6 +66,8 @@ class SensorSim {
   void IgnoreAfterRestart(int n);
   // The line's echo of what the master sends (SensorConfig::echo), from now on.
   void SetEcho(bool echo, int pause_ms = 0);
+  // The line's timing (SensorConfig::wire_timing), from the next Start...().
+  void SetWireTiming(bool on, int turnaround_ms);
   // Leaves n requests unanswered, from now on or once it has answered
   // `after` more: a sensor that fails part-way through a series of reads.
   void IgnoreNext(int n, int after = 0);

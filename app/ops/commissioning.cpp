@@ -22,10 +22,10 @@ TReadings RunCommissioning(TModbus& link, uint8_t new_address, const TRowSink& r
   return readings;
 }
 
-void RunCommissioning(TModbus& link, uint8_t new_address, const TRowSink& row,
-                      const std::string& journal_path, const TJournalFailure& journal_failed,
-                      TReadings& readings, uint32_t restart_budget_ms,
-                      const std::string& journal_port) {
+std::string RunCommissioning(TModbus& link, uint8_t new_address, const TRowSink& row,
+                             const std::string& journal_path, const TJournalFailure& journal_failed,
+                             TReadings& readings, uint32_t restart_budget_ms,
+                             const std::string& journal_port) {
   TJournalEntry entry;
   entry.time = platform::LocalNow();
   entry.port = journal_port.empty() ? link.GetPortName() : journal_port;
@@ -42,6 +42,7 @@ void RunCommissioning(TModbus& link, uint8_t new_address, const TRowSink& row,
     throw;
   }
   readings = entry.readings;
-  entry.result = entry.readings.new_address ? kJournalOk : kJournalNoAnswer;
+  entry.result = JournalResult(entry.readings);
   Record(journal_path, entry, journal_failed);
+  return entry.result;
 }

@@ -16,7 +16,8 @@ class TModbus;
 using TJournalFailure = std::function<void(const std::string& text)>;
 
 // RunStartSequence on the link's port, then one record in the journal at
-// journal_path: "настроен", "нет ответа по новому адресу" or the failure's text. The
+// journal_path: JournalResult (настроен, no answer, or another address read
+// back) or the failure's text. The
 // record's port is journal_port, or the link's port name when that is empty. A
 // failure of the sequence is raised once the record is written; a journal that
 // cannot be written never stops anything: it goes to journal_failed, before
@@ -25,8 +26,9 @@ TReadings RunCommissioning(TModbus& link, uint8_t new_address, const TRowSink& r
                            const std::string& journal_path, const TJournalFailure& journal_failed,
                            uint32_t restart_budget_ms = 0, const std::string& journal_port = {});
 // The same into readings, which keep what the sequence got to when a failure
-// ends it (RunStartSequence).
-void RunCommissioning(TModbus& link, uint8_t new_address, const TRowSink& row,
-                      const std::string& journal_path, const TJournalFailure& journal_failed,
-                      TReadings& readings, uint32_t restart_budget_ms = 0,
-                      const std::string& journal_port = {});
+// ends it (RunStartSequence); returns the record's result when the sequence
+// ended without a failure (kJournalOk, kJournalNoAnswer, …).
+std::string RunCommissioning(TModbus& link, uint8_t new_address, const TRowSink& row,
+                             const std::string& journal_path, const TJournalFailure& journal_failed,
+                             TReadings& readings, uint32_t restart_budget_ms = 0,
+                             const std::string& journal_port = {});

@@ -128,13 +128,20 @@ TLineTurn RunTurn(TModbus& link, const TLinePlan& plan, const TLineHooks& hooks,
   };
   uint32_t budget = 0;  // a read-back that went unanswered has spent the budget already
   try {
-    turn.ok = RunCommissioning(link, address, row, plan.journal_path, hooks.journal_failed,
-                               plan.restart_budget_ms)
-                  .new_address.has_value();
-    turn.result = turn.ok ? kJournalOk : kJournalNoAnswer;
+    const TReadings readings = RunCommissioning(link, address, row, plan.journal_path,
+                                                hooks.journal_failed, plan.restart_budget_ms);
+    turn.ok = readings.Configured();
+    turn.result = JournalResult(readings);
+    if (readings.AddressMismatch()) {
+      // It answers at the new address, whatever it says: that address is taken.
+      turn.where = TLineWhere::kNewAddress;
+      turn.reported = address;
+      return turn;
+    }
   } catch (const Exception& e) {
     turn.result = e.Message();
     if (!link.StopRequested() && !OutcomeOf(link, e)) throw;
+    turn.failure = e.Kind();
     budget = plan.restart_budget_ms;
   }
   if (turn.ok) return turn;

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "log/failure.h"
+
 class TModbus;
 
 struct TLinePlan {
@@ -36,7 +38,8 @@ struct TLineTurn {
   std::string result;                         // as in the journal
   TLineWhere where = TLineWhere::kUntouched;  // after a failure
   std::optional<uint8_t> reported;            // the address it reported then
-  bool stopped = false;  // the user stopped the line in the middle of this turn
+  bool stopped = false;                // the user stopped the line in the middle of this turn
+  std::optional<FailureKind> failure;  // the kind of failure that ended "Пуск", when one did
 };
 
 struct TLineSummary {

@@ -1,8 +1,10 @@
 #include "app/ops/scan.h"
 
 #include <algorithm>
+#include <bitset>
 
 #include "app/ops/ask_sensor.h"
+#include "app/ops/reply_wait.h"
 #include "app/port/link_mode.h"
 #include "app/port/port_session.h"
 #include "device/modbus.h"
@@ -13,9 +15,6 @@ namespace {
 // What is left of a late or broken reply must pass before the next request.
 constexpr uint32_t kQuietMs = 50;
 constexpr uint32_t kDrainMaxMs = 2000;
-
-const char kCollision[] =
-    "ответы нескольких датчиков наложились: похоже, этот адрес у нескольких датчиков";
 
 // Whole replies for a scope, whatever the wait: a scan's wait is for the first byte only.
 class TWholeReplies {
@@ -42,56 +41,170 @@ bool Collided(const TModbus& link) {
          TModbus::Crc16(reply, static_cast<int32_t>(length)) != 0;
 }
 
-// Reads the address register: true when a sensor answered; a time-out is the
-// silence of an empty address, a debug line; other failures go into step. A
-// reply from another address is a late one meant for an earlier request: the
-// line is drained and the address asked again, once.
-bool Answers(TModbus& link, TScanStep& step) {
-  const TLinkMode expect_silence(link, {link.GetReplyTimeout(), llDebug, link.GetLogLimit()});
-  for (int attempt = 0;; ++attempt) {
-    uint8_t reported = 0;
-    const TAskResult asked = AskSensor(link, [&] { link.ReadAddr(reported); });
-    if (asked.outcome == TAsked::kAnswered) return true;
-    if (asked.outcome == TAsked::kSilent) return false;
-    link.Drain(kQuietMs, kDrainMaxMs);
-    const auto from = link.GetReplyAddress();
-    const bool stranger = from && *from != link.GetAddress();
-    if (stranger && attempt == 0) continue;
-    step.failure = Collided(link) ? kCollision : asked.failure;
-    return false;
-  }
+// The address a stray reply (one not from the link's address) belongs to: the
+// one it names when whole; when broken, its beginning was lost between two
+// requests, so it is the previous address's. 0 when nothing came, and on a
+// Modbus TCP line, whose link passes over late answers by their transaction.
+uint8_t LateFrom(const TModbus& link) {
+  if (link.GetFraming() != TFraming::kRtu) return 0;
+  const uint8_t* reply = link.GetReplyBuffer();
+  const uint32_t length = link.GetReplyLength();
+  if (length == 0 || reply[0] == link.GetAddress()) return 0;
+  if (length >= 5 && TModbus::Crc16(reply, static_cast<int32_t>(length)) == 0) return reply[0];
+  return static_cast<uint8_t>(link.GetAddress() - 1);
 }
+
+class TScan {
+ public:
+  TScan(TModbus& link, const TScanRange& range, const std::function<void(const TScanStep&)>& step)
+      : link_(link), range_(range), step_(step) {}
+
+  void Run() {
+    // Every sensor answers address 0 besides its own: it is no sensor of its own.
+    const int from = std::max<int>(range_.from, 1);
+    uint32_t fixed = range_.wait_ms;
+    if (fixed == kAutoWait && link_.GetDevicePath().starts_with("mbtcp://")) fixed = kGatewayWaitMs;
+    uint32_t wait = fixed;
+    for (int address = from; address <= range_.to; ++address) {
+      wait = fixed != kAutoWait ? fixed : timing_.WaitMs();
+      step_(Ask(static_cast<uint8_t>(address), wait, false));
+      AskLateOnes(address);
+    }
+    // The replies of the last addresses may still be on their way.
+    if (range_.to >= from && wait < TReplyWait::kMaxMs) {
+      Listen(TReplyWait::kMaxMs - wait, true);
+      AskLateOnes(range_.to + 1);
+    }
+  }
+
+  std::vector<TScanFind> found;
+
+ private:
+  // One address: whether a sensor answers, and what it says.
+  TScanStep Ask(uint8_t address, uint32_t wait, bool again) {
+    TScanStep s;
+    s.address = address;
+    s.again = again;
+    link_.SetAddress(address);
+    if (Answers(s, wait)) {
+      // It has answered: its other reads get a master's whole wait.
+      const TLinkMode patient(link_,
+                              {kLateWaitMs, link_.GetTimeoutLogLevel(), link_.GetLogLimit()});
+      try {
+        TScanFind sensor{address, 0, 0};
+        link_.ReadSN(sensor.serial_number);
+        Observe();
+        link_.ReadVer(sensor.version);
+        Observe();
+        if (range_.readings) {
+          link_.ReadL(sensor.l);
+          link_.ReadT(sensor.t);
+        }
+        s.found = sensor;
+        found.push_back(sensor);
+      } catch (const Exception& e) {
+        if (!OutcomeOf(link_, e)) throw;
+        link_.Drain(kQuietMs, kDrainMaxMs);
+        s.failure = e.Message();  // it answered once: this one is no silence
+      }
+    }
+    if (s.found || s.collision || !s.failure.empty()) heard_.set(address);
+    return s;
+  }
+
+  // Reads the address register: true when a sensor answered; a time-out is
+  // the silence of an empty address, a debug line; a collision and other
+  // failures go into s. A reply from another address is a late one: that
+  // address is noted to be asked again, the line is drained and this address
+  // asked again, once.
+  bool Answers(TScanStep& s, uint32_t wait) {
+    const TLinkMode expect_silence(link_, {wait, llDebug, link_.GetLogLimit()});
+    for (int attempt = 0;; ++attempt) {
+      try {
+        uint8_t reported = 0;
+        link_.ReadAddr(reported);
+        Observe();
+        return true;
+      } catch (const Exception& e) {
+        if (!OutcomeOf(link_, e)) throw;
+        if (e.Kind() == FailureKind::kReadTimeout) {
+          // A late reply that came just now would go with the next request's
+          // purge of the line: caught here, it names its address.
+          Listen(0, false);
+          return false;
+        }
+        if (const uint8_t late = LateFrom(link_); late != 0) {
+          NoteLate(late);
+          if (attempt == 0) continue;
+        } else {
+          link_.Drain(kQuietMs, kDrainMaxMs);
+        }
+        s.collision = Collided(link_);
+        if (!s.collision) s.failure = e.Message();
+        return false;
+      }
+    }
+  }
+
+  // Listens for a reply nobody asked for any more; its time-out is logged
+  // when logged is set.
+  void Listen(uint32_t ms, bool logged) {
+    const TLinkMode expect_silence(
+        link_, {ms, logged ? llDebug : llVerbose, std::min(link_.GetLogLimit(), llDebug)});
+    uint8_t reply[TModbus::kReplyBufferSize];
+    uint32_t count = 0;
+    try {
+      link_.Receive(reply, sizeof reply, count, ms);
+    } catch (const Exception& e) {
+      if (!OutcomeOf(link_, e)) throw;
+      return;
+    }
+    if (link_.GetFraming() == TFraming::kRtu && count >= 5 &&
+        TModbus::Crc16(reply, static_cast<int32_t>(count)) == 0) {
+      NoteLate(reply[0]);
+    } else {
+      link_.Drain(kQuietMs, kDrainMaxMs);
+    }
+  }
+
+  // A late reply came from address: it is asked again, once the replies
+  // still on their way (a slow sensor's to a request asked again) have come,
+  // so that no reply is taken for another request's.
+  void NoteLate(uint8_t address) {
+    late_.set(address);
+    link_.Drain(TReplyWait::kMaxMs, kDrainMaxMs);
+  }
+
+  // Each address below before whose late reply came, once, with the long wait.
+  void AskLateOnes(int before) {
+    for (int a = std::max<int>(range_.from, 1); a < before; ++a) {
+      if (!late_.test(a) || asked_again_.test(a) || heard_.test(a)) continue;
+      asked_again_.set(a);
+      const TScanStep s = Ask(static_cast<uint8_t>(a), kLateWaitMs, true);
+      if (s.found || s.collision || !s.failure.empty()) step_(s);
+    }
+    late_.reset();
+  }
+
+  void Observe() { timing_.Observe(link_.GetFirstByteUs()); }
+
+  TModbus& link_;
+  const TScanRange& range_;
+  const std::function<void(const TScanStep&)>& step_;
+  TReplyWait timing_;
+  std::bitset<256> late_;         // addresses whose reply came late, to ask again
+  std::bitset<256> asked_again_;  // each asked again once at most
+  std::bitset<256> heard_;        // found, or answered with a failure
+};
 
 }  // namespace
 
 std::vector<TScanFind> ScanBus(TModbus& link, const TScanRange& range,
                                const std::function<void(const TScanStep&)>& step) {
-  std::vector<TScanFind> found;
-  const TLinkMode mode(link, {range.wait_ms, link.GetTimeoutLogLevel(), link.GetLogLimit()});
+  const TLinkMode mode(link,
+                       {link.GetReplyTimeout(), link.GetTimeoutLogLevel(), link.GetLogLimit()});
   const TWholeReplies whole(link);
-  // Every sensor answers address 0 besides its own: it is no sensor of its own.
-  const int from = std::max<int>(range.from, 1);
-  WithOpenPort(link, [&] {
-    for (int address = from; address <= range.to; ++address) {
-      TScanStep s;
-      s.address = static_cast<uint8_t>(address);
-      link.SetAddress(s.address);
-      if (Answers(link, s)) {
-        TScanFind sensor{s.address, 0, 0};
-        const TAskResult asked = AskSensor(link, [&] {
-          link.ReadSN(sensor.serial_number);
-          link.ReadVer(sensor.version);
-        });
-        if (asked.outcome == TAsked::kAnswered) {
-          s.found = sensor;
-          found.push_back(sensor);
-        } else {
-          link.Drain(kQuietMs, kDrainMaxMs);
-          s.failure = asked.failure;  // it answered once: this one is no silence
-        }
-      }
-      step(s);
-    }
-  });
-  return found;
+  TScan scan(link, range, step);
+  WithOpenPort(link, [&] { scan.Run(); });
+  return std::move(scan.found);
 }

@@ -24,6 +24,7 @@ TWatchSample ReadSample(TModbus& link, Clock::time_point start) {
     // An adapter that went away ends the watch: no reading would follow.
     if (e.Kind() == FailureKind::kDisconnected) throw;
     s.failure = e.Message();
+    s.kind = e.Kind();
   }
   return s;
 }

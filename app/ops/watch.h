@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "log/failure.h"
 #include "platform/clock.h"
 
 class TModbus;
@@ -19,9 +20,10 @@ struct TWatchSample {
   platform::LocalTime time;  // when the reading began
   double seconds = 0;        // since the watch began, by a steady clock
   bool ok = false;
-  double l = 0;         // mm, when ok
-  double t = 0;         // °C, when ok
-  std::string failure;  // when not ok
+  double l = 0;                            // mm, when ok
+  double t = 0;                            // °C, when ok
+  std::string failure;                     // when not ok
+  FailureKind kind = FailureKind::kOther;  // when not ok
 };
 
 // On the link's port, opened for the watch and closed after: reads L and T at

@@ -3,55 +3,124 @@
 #include <fmt/format.h>
 
 #include "device/modbus.h"
+#include "device/network_line.h"
 #include "log/log_escape.h"
 
 namespace {
 
+// The lines a row of kSteps speaks to.
+enum : unsigned {
+  kSerialLine = 1u << static_cast<unsigned>(TLineKind::kSerial),
+  kRawTcpLine = 1u << static_cast<unsigned>(TLineKind::kRawTcp),
+  kRfc2217Line = 1u << static_cast<unsigned>(TLineKind::kRfc2217),
+  kGatewayLine = 1u << static_cast<unsigned>(TLineKind::kModbusTcp),
+  kServerLine = kRawTcpLine | kRfc2217Line,  // a device server: the RTU bytes over the network
+  kAnyLine = kSerialLine | kServerLine | kGatewayLine,
+};
+
 struct TStepText {
   TNextStep step;
+  unsigned lines;
   const char* window;
   const char* cli;  // nullptr: the window's words fit the command line too
 };
 
-// {address}: the address asked; {new}: the address "Пуск" sent; {port}: the port's name.
+// {address}: the address asked; {new}: the address "Пуск" sent; {port}: the
+// port's name; {server}: a network line's host and port; {mode}: the mode its
+// port must be in. A network line never hears of USB adapters, A/B wires or
+// list-ports: what the user can reach there is the server or the gateway.
 const TStepText kSteps[] = {
-    {TNextStep::kAdapter,
+    {TNextStep::kAdapter, kSerialLine,
      "Адаптер не принял или не передал данные. Отключите его, подключите снова и повторите.",
      nullptr},
-    {TNextStep::kSeveralSensors,
+    {TNextStep::kAdapter, kServerLine | kGatewayLine,
+     "Соединение с {server} прервано или данные не приняты. Проверьте, что сервер порта или "
+     "шлюз включён и доступен по сети, и повторите: соединение откроется заново.",
+     nullptr},
+    {TNextStep::kNoAnswer, kSerialLine,
+     "Датчик не ответил. Проверьте питание датчика, провода A и B и что выбран порт адаптера "
+     "(подсказка рядом с номером порта).",
+     "Датчик не ответил. Проверьте питание датчика, провода A и B и что --port называет порт "
+     "адаптера (список: krt-n56-cli list-ports)."},
+    {TNextStep::kNoAnswer, kServerLine,
+     "Датчик не ответил через сервер порта {server}. Проверьте, что его порт работает в режиме "
+     "{mode} с линией 9600 8N1 без управления потоком и что датчик подключён к нему и включён.",
+     nullptr},
+    {TNextStep::kNoAnswer, kGatewayLine,
+     "Шлюз {server} не передал ответа датчика: он молчит или отвечает исключением 0x0B "
+     "(«устройство не ответило»). Проверьте, что шлюз работает как Modbus TCP → RTU с линией "
+     "9600 8N1, что его собственный тайм-аут ответа меньше 200 мс и что датчик подключён к нему "
+     "и включён.",
+     nullptr},
+    {TNextStep::kSeveralSensors, kSerialLine | kServerLine,
      "Похоже, ответили сразу несколько датчиков (по адресу 0 отвечает каждый). Оставьте на линии "
      "один датчик и повторите.",
      nullptr},
-    {TNextStep::kNoiseOrWiring,
+    {TNextStep::kSeveralSensors, kGatewayLine,
+     "Шлюз {server} передал искажённый ответ: похоже, ответили сразу несколько датчиков (по "
+     "адресу 0 отвечает каждый). Оставьте на линии шлюза один датчик и повторите.",
+     nullptr},
+    {TNextStep::kNoiseOrWiring, kSerialLine,
      "Ответ пришёл искажённым. Проверьте провода A и B, их экран и соединения, и что другой "
      "датчик с тем же адресом не отвечает вместе с этим.",
      nullptr},
-    {TNextStep::kFirmware,
+    {TNextStep::kNoiseOrWiring, kServerLine,
+     "Ответ пришёл искажённым. Проверьте линию сервера порта {server} (9600 8N1, упаковка байтов "
+     "выключена или с интервалом в несколько мс) и что другой датчик с тем же адресом не "
+     "отвечает вместе с этим.",
+     nullptr},
+    {TNextStep::kNoiseOrWiring, kGatewayLine,
+     "Ответ шлюза {server} не подошёл к запросу: вероятно, это поздний ответ на прошлый запрос "
+     "(тайм-аут ответа шлюза должен быть меньше 200 мс) или вместе с этим датчиком отвечает "
+     "другой с тем же адресом.",
+     nullptr},
+    {TNextStep::kFirmware, kAnyLine,
      "Датчик отказался выполнить запрос: вероятно, его прошивка этот регистр не поддерживает. "
      "Узнайте версию кнопкой \"Версия\".",
      "Датчик отказался выполнить запрос: вероятно, его прошивка этот регистр не поддерживает. "
      "Узнайте версию: krt-n56-cli --port {port} --addr {address} read-ver."},
-    {TNextStep::kReadAddressAtZero,
+    {TNextStep::kReadAddressAtZero, kAnyLine,
      "Новый адрес {new} уже отправлен датчику, и датчик мог его принять. Прочтите его адрес "
      "кнопкой \"Адрес\" со снятым флажком \"Использовать адрес\" (адрес 0).",
      "Новый адрес {new} уже отправлен датчику, и датчик мог его принять. Прочтите его адрес по "
      "адресу 0: krt-n56-cli --port {port} read-addr."},
 };
 
-// The no-answer step: what to check, and address 0 unless it was asked already.
-std::string NoAnswerText(TAdviceFace face, uint8_t address) {
+// After no answer at another address: address 0, which any lone sensor answers.
+// Behind a gateway, address 0 asked of several sensors looks like no answer at
+// all: the gateway drops their collided replies as it drops a missing one.
+std::string AddressZeroText(TAdviceFace face, TLineKind line, uint8_t address, bool scan) {
   const bool window = face == TAdviceFace::kWindow;
-  std::string text = window ? "Датчик не ответил. Проверьте питание датчика, провода A и B и что "
-                              "выбран порт адаптера (подсказка рядом с номером порта)."
-                            : "Датчик не ответил. Проверьте питание датчика, провода A и B и что "
-                              "--port называет порт адаптера (список: krt-n56-cli list-ports).";
-  if (address == 0) return text;
-  return text + (window ? " По адресу 0 отвечает любой датчик, один на линии: снимите флажок "
-                          "\"Использовать адрес\"."
-                        : " По адресу 0 отвечает любой датчик, один на линии: --addr 0.");
+  if (line == TLineKind::kModbusTcp && (address == 0 || scan))
+    return " Если на линии шлюза несколько датчиков с одним адресом (по адресу 0 отвечает "
+           "каждый), их ответы накладываются, и шлюз отбрасывает их так же: оставьте на линии "
+           "один датчик.";
+  if (address == 0) return {};
+  return window ? " По адресу 0 отвечает любой датчик, один на линии: снимите флажок "
+                  "\"Использовать адрес\"."
+                : " По адресу 0 отвечает любой датчик, один на линии: --addr 0.";
+}
+
+const char* ModeOf(TLineKind line) {
+  return line == TLineKind::kRfc2217 ? "RFC 2217 (Telnet)" : "raw (байты как есть, без Telnet)";
 }
 
 }  // namespace
+
+TLineKind LineKindOf(const std::string& device) {
+  if (!IsNetworkLine(device)) return TLineKind::kSerial;
+  const auto line = ParseNetworkLine(device);
+  if (!line) return TLineKind::kRawTcp;  // malformed: it never opens, PortAdvice says why
+  switch (line->kind) {
+    case NetworkLine::Kind::kRawTcp:
+      return TLineKind::kRawTcp;
+    case NetworkLine::Kind::kRfc2217:
+      return TLineKind::kRfc2217;
+    case NetworkLine::Kind::kModbusTcp:
+      return TLineKind::kModbusTcp;
+  }
+  return TLineKind::kRawTcp;
+}
 
 std::string PortWithDevice(const TModbus& link) {
   const std::string& name = link.GetPortName();
@@ -95,23 +164,26 @@ std::string FailureAdvice(const TModbus& link, FailureKind kind, const TFailureS
                                : Escaped(link.GetPortName()) + " (" + Escaped(device) + ")";
   std::string text = "Порт " + port + ", адрес " + std::to_string(address) + ".";
   const TNextStep step = NextStepOf(kind, address, scene, !port_advice.empty());
-  switch (step) {
-    case TNextStep::kNone:
-      return text;
-    case TNextStep::kPort:
-      return text + " " + port_advice;
-    case TNextStep::kNoAnswer:
-      return text + " " + NoAnswerText(scene.face, address);
-    default:
-      break;
-  }
+  if (step == TNextStep::kNone) return text;
+  if (step == TNextStep::kPort) return text + " " + port_advice;
+  const std::string path = device.empty() ? link.GetPortMap().Resolve(link.GetPortName()) : device;
+  const TLineKind line = LineKindOf(path);
   for (const TStepText& row : kSteps) {
-    if (row.step != step) continue;
+    if (row.step != step || !(row.lines & (1u << static_cast<unsigned>(line)))) continue;
     const char* words = scene.face == TAdviceFace::kCli && row.cli ? row.cli : row.window;
-    return text + " " +
-           fmt::format(fmt::runtime(words), fmt::arg("address", address),
-                       fmt::arg("new", scene.sent_address.value_or(0)),
-                       fmt::arg("port", Escaped(link.GetPortName())));
+    text += " " + fmt::format(fmt::runtime(words), fmt::arg("address", address),
+                              fmt::arg("new", scene.sent_address.value_or(0)),
+                              fmt::arg("port", Escaped(link.GetPortName())),
+                              fmt::arg("server", Escaped(HostAndPort(path))),
+                              fmt::arg("mode", ModeOf(line)));
+    break;
   }
+  if (step == TNextStep::kNoAnswer) text += AddressZeroText(scene.face, line, address, scene.scan);
   return text;
+}
+
+std::string TAdviceOnce::After(const TModbus& link, FailureKind kind, const TFailureScene& scene) {
+  if (last_ == kind) return {};
+  last_ = kind;
+  return FailureAdvice(link, kind, scene);
 }

@@ -21,11 +21,20 @@ struct TFailureScene {
   std::optional<uint8_t> sent_address;
 };
 
+// What the port leads to, by the scheme of its device: each has its own steps.
+enum class TLineKind {
+  kSerial,     // a serial port (an adapter, a UART, the simulated sensor)
+  kRawTcp,     // tcp://: a device server passing the bytes as they are
+  kRfc2217,    // rfc2217://: a device server speaking Telnet
+  kModbusTcp,  // mbtcp://: a Modbus TCP gateway
+};
+TLineKind LineKindOf(const std::string& device);
+
 enum class TNextStep {
   kNone,               // nothing to do but try again (the user stopped it)
   kPort,               // the port's own advice (PortAdvice)
-  kAdapter,            // the adapter took no bytes or failed a transfer
-  kNoAnswer,           // power, wires, the port, address 0
+  kAdapter,            // the adapter (the connection) took no bytes or failed a transfer
+  kNoAnswer,           // power, wires, the port (the server's mode, the gateway), address 0
   kSeveralSensors,     // replies of several sensors collided
   kNoiseOrWiring,      // a spoiled reply from one sensor
   kFirmware,           // the sensor refused the register
@@ -41,9 +50,25 @@ TNextStep NextStepOf(FailureKind kind, uint8_t address, const TFailureScene& sce
 // path or a network line given as the port stands once.
 std::string PortWithDevice(const TModbus& link);
 
-// "Порт COM3 (/dev/ttyUSB0), адрес 0." then the step's words, one line; the
-// port, address and state are the link's as the failure left them. device,
+// "Порт COM3 (/dev/ttyUSB0), адрес 0." then the step's words for the kind of
+// line the port leads to, one line; the port, address and state are the
+// link's as the failure left them. device,
 // when given, is what the port leads to instead of what the link's map says
 // (the demo's simulated sensor).
 std::string FailureAdvice(const TModbus& link, FailureKind kind, const TFailureScene& scene,
                           const std::string& device = {});
+
+// The advice after each failure of a run that goes on through failures
+// (readings again and again, sensor after sensor): once per kind of failure in
+// a row, so that a hundred readings that time out get it once and a new kind
+// of failure gets its own.
+class TAdviceOnce {
+ public:
+  // FailureAdvice, or empty when the failure before was of the same kind.
+  std::string After(const TModbus& link, FailureKind kind, const TFailureScene& scene);
+  // A success in between: the next failure is advised again, whatever its kind.
+  void Succeeded() { last_.reset(); }
+
+ private:
+  std::optional<FailureKind> last_;
+};

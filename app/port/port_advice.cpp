@@ -3,12 +3,14 @@
 #include <fmt/format.h>
 
 #include "app/port/failure_advice.h"
+#include "app/store/settings.h"
 
 #include "device/modbus.h"
 #include "device/network_line.h"
 #include "device/network_transport.h"
 #include "log/log_escape.h"
 #include "platform/port_error.h"
+#include "platform/serial_ports.h"
 #include "platform/socket.h"
 
 namespace {
@@ -48,6 +50,30 @@ std::string PickAPort(TAdviceFace face) {
                                       : "выберите порт (список портов: krt-n56-cli list-ports)";
 }
 
+// Where a port is mapped: the section and the file, with its full path, that
+// this front end reads.
+std::string PortsSection(TAdviceFace face) {
+  const std::string file = face == TAdviceFace::kWindow ? SettingsPath() : WindowSettingsPath();
+  return "в разделе \"Ports\" файла настроек " + Escaped(file);
+}
+
+// A port name that is not there: on a system that names its ports COMn itself
+// the name is the system's, and only a "Ports" line that maps it is ours.
+std::string NotFoundAdvice(const TModbus& link, const std::string& path, TAdviceFace face) {
+  const std::string& name = link.GetPortName();
+  const TPortMap& map = link.GetPortMap();
+  const std::string key = map.EntryOf(name);
+  const std::string entry = key.empty() ? std::string() : key + "=" + map.entries.at(key);
+  if (!entry.empty())
+    return "Устройство " + path + " не найдено. Подключите адаптер или исправьте строку " +
+           Escaped(entry) + " " + PortsSection(face) + "; или " + PickAPort(face) + ".";
+  if (platform::SystemNamesComPorts() && ComNumber(name) > 0)
+    return "Порта " + Escaped(name) + " в системе нет. Подключите адаптер и " + PickAPort(face) +
+           ": номер порта адаптера показывает и диспетчер устройств (\"Порты (COM и LPT)\").";
+  return "Устройство " + path + " не найдено. Подключите адаптер или " + PickAPort(face) +
+         "; порт можно задать и " + PortsSection(face) + ".";
+}
+
 }  // namespace
 
 std::string DeniedAdvice(const std::string& path,
@@ -69,6 +95,10 @@ std::string DeniedAdvice(const std::string& path,
 }
 
 std::string PortAdvice(const TModbus& link, TAdviceFace face) {
+  if (link.GetPortLost() && IsNetworkLine(link.GetDevicePath()))
+    return "Соединение с " + Escaped(HostAndPort(link.GetDevicePath())) +
+           " закрыто во время работы. Проверьте сервер или шлюз и повторите: соединение "
+           "откроется заново.";
   if (link.GetPortLost())
     return "Адаптер " + link.GetDevicePath() +
            " отключился во время работы. Подключите его снова и повторите: порт будет открыт "
@@ -80,20 +110,19 @@ std::string PortAdvice(const TModbus& link, TAdviceFace face) {
   if (IsNetworkLine(link.GetDevicePath())) return NetworkAdvice(path, link.GetOpenError());
   switch (platform::PortFailureOf(link.GetOpenError())) {
     case platform::PortFailure::kNotFound:
-      return "Устройство " + path + " не найдено. Подключите адаптер или " + PickAPort(face) +
-             "; порт можно задать и в разделе \"Ports\" файла настроек.";
+      return NotFoundAdvice(link, path, face);
     case platform::PortFailure::kDenied:
       return DeniedAdvice(path, platform::DeviceAccessOf(link.GetDevicePath()));
     case platform::PortFailure::kBusy:
       return "Порт " + path + " занят другой программой. Закройте её и повторите.";
     case platform::PortFailure::kNoUart:
       return "За " + Escaped(link.GetPortName()) + " стоит " + path +
-             ", но микросхемы UART за ним нет: " + PickAPort(face) +
-             " или задайте порт адаптера в разделе \"Ports\" файла настроек.";
+             ", но микросхемы UART за ним нет: " + PickAPort(face) + " или задайте порт адаптера " +
+             PortsSection(face) + ".";
     case platform::PortFailure::kOther:
       break;
   }
   // Not a serial line, or a failure the system tells no more of.
   return "Порт " + path + " не открылся как порт датчика: " + PickAPort(face) +
-         " или задайте порт адаптера в разделе \"Ports\" файла настроек.";
+         " или задайте порт адаптера " + PortsSection(face) + ".";
 }

@@ -80,6 +80,13 @@ std::vector<TPortLine> ListPortLines(const TPortMap& map) {
     const std::string name = PortNameOf(static_cast<int>(i + 1));
     if (map.EntryOf(name).empty()) note(DescribePort(map, static_cast<int>(i + 1)));
   }
+  // Where the system names its ports COMn itself, each of its names is one.
+  if (platform::SystemNamesComPorts()) {
+    for (const platform::SerialPortInfo& port : platform::ListSerialPorts(map.roots)) {
+      const int n = ComNumber(port.com_name);
+      if (n > 0 && map.EntryOf(port.com_name).empty()) note(DescribePort(map, n));
+    }
+  }
   for (const platform::SerialPortInfo& port : defaults) {
     if (std::find(reached.begin(), reached.end(), port.device) != reached.end()) continue;
     lines.push_back(LineOf(map, "", port.by_id.empty() ? port.device : port.by_id, ""));

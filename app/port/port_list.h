@@ -20,8 +20,10 @@ struct TPortLine {
 // What COMn opens under map (n >= 1).
 TPortLine DescribePort(const TPortMap& map, int n);
 
-// Every "Ports" line, then the default COM names no line overrides, then the
-// ports present that no COM name reaches.
+// Every "Ports" line, then the default COM names no line overrides (or, where
+// the system names its ports COMn itself, the names it has), then the ports
+// present that no COM name reaches. Each COM name is described as
+// DescribePort does for the window's hint.
 std::vector<TPortLine> ListPortLines(const TPortMap& map);
 
 // One line, tab-separated: name, device, by-id name, USB vendor:product, USB

@@ -1,7 +1,10 @@
 #include "app/store/csv.h"
 
 #include <chrono>
+#include <utility>
 
+#include "app/store/output_file.h"
+#include "log/failure.h"
 #include "platform/event.h"
 #include "platform/file.h"
 #include "platform/os_error.h"
@@ -63,6 +66,19 @@ int64_t WithoutFragment(platform::NativeHandle file, int64_t size) {
   return platform::TruncateFile(file, whole) ? whole : -1;
 }
 
+// The file as its appenders open it: record by record, so a fragment at the
+// end is found by reading it, and other writers may hold it open meanwhile.
+// Invalid with the reason in error when it cannot be opened.
+platform::FileHandle OpenShared(const std::string& path, std::string& error) {
+  platform::OpenRefusal refusal = platform::OpenRefusal::kNone;
+  platform::FileHandle file = platform::OpenRegularForAppend(path, refusal, true);
+  if (refusal != platform::OpenRefusal::kNone)
+    error = path + ": " + platform::RefusalText(refusal);
+  else if (!file.Valid())
+    Fail(path, error);
+  return file;
+}
+
 }  // namespace
 
 std::string CsvRecord(const std::vector<std::string>& fields) {
@@ -90,68 +106,108 @@ size_t WholeRecordsEnd(std::string_view csv) {
   return end;
 }
 
-bool ParseCsv(std::string_view csv, std::vector<std::vector<std::string>>& records,
-              size_t& bad_line) {
-  if (csv.starts_with(kUtf8Bom)) csv.remove_prefix(kUtf8Bom.size());
-  records.clear();
-  std::vector<std::string> record;
-  std::string field;
-  size_t line = 1;
-  size_t i = 0;
-  while (i < csv.size()) {
-    const char c = csv[i++];
-    if (c == '"' && field.empty()) {
-      const size_t quote_line = line;
-      for (;;) {
-        if (i >= csv.size()) {
-          bad_line = quote_line;
-          return false;
-        }
-        const char q = csv[i++];
-        if (q == '"') {
-          if (i < csv.size() && csv[i] == '"') {
-            field += '"';
-            ++i;
-            continue;
-          }
-          break;
-        }
-        if (q == '\n') ++line;
-        field += q;
+TCsvParser::TCsvParser(RecordSink sink, size_t max_field, size_t max_record, size_t max_fields)
+    : sink_(std::move(sink)),
+      max_field_(max_field),
+      max_record_(max_record),
+      max_fields_(max_fields) {}
+
+void TCsvParser::Keep(char c) {
+  if (field_.size() < max_field_ && record_bytes_ < max_record_) {
+    field_ += c;
+    ++record_bytes_;
+  }
+}
+
+void TCsvParser::EndField() {
+  if (record_.size() < max_fields_) record_.push_back(std::move(field_));
+  field_.clear();
+  state_ = State::kFieldStart;
+}
+
+void TCsvParser::EndRecord() {
+  EndField();
+  sink_(record_);
+  record_.clear();
+  record_bytes_ = 0;
+  started_ = false;
+}
+
+void TCsvParser::Feed(std::string_view piece) {
+  for (const char c : piece) {
+    // A byte-order mark is skipped only whole and only first.
+    if (at_start_) {
+      if (static_cast<unsigned char>(c) == static_cast<unsigned char>(kUtf8Bom[bom_seen_])) {
+        if (++bom_seen_ == kUtf8Bom.size()) at_start_ = false;
+        continue;
       }
+      at_start_ = false;
+      const std::string matched(kUtf8Bom.substr(0, std::exchange(bom_seen_, 0)));
+      Feed(matched);
+    }
+    const bool lf_after_cr = c == '\n' && after_cr_;
+    after_cr_ = c == '\r';
+    if ((c == '\n' && !lf_after_cr) || c == '\r') ++line_;
+    if (state_ == State::kQuoteInQuoted) {
+      if (c == '"') {
+        Keep(c);
+        state_ = State::kQuoted;
+        continue;
+      }
+      state_ = State::kPlain;  // the quotes closed; what follows is plain
+    }
+    if (state_ == State::kQuoted) {
+      if (c == '"')
+        state_ = State::kQuoteInQuoted;
+      else
+        Keep(c);
+      continue;
+    }
+    if (lf_after_cr) continue;  // the CR ended the record already
+    if (c == '\n' || c == '\r') {
+      EndRecord();
     } else if (c == ',') {
-      record.push_back(std::move(field));
-      field.clear();
-    } else if (c == '\n' || (c == '\r' && i < csv.size() && csv[i] == '\n')) {
-      if (c == '\r') ++i;
-      record.push_back(std::move(field));
-      field.clear();
-      records.push_back(std::move(record));
-      record.clear();
-      ++line;
+      started_ = true;
+      EndField();
+    } else if (c == '"' && state_ == State::kFieldStart) {
+      started_ = true;
+      state_ = State::kQuoted;
+      quote_line_ = line_;
     } else {
-      field += c;
+      started_ = true;
+      state_ = State::kPlain;
+      Keep(c);
     }
   }
-  // A last record without its line break.
-  if (!field.empty() || !record.empty()) {
-    record.push_back(std::move(field));
-    records.push_back(std::move(record));
+}
+
+bool TCsvParser::Finish(size_t& bad_line) {
+  if (at_start_ && bom_seen_ > 0) {
+    at_start_ = false;
+    const std::string matched(kUtf8Bom.substr(0, std::exchange(bom_seen_, 0)));
+    Feed(matched);
   }
+  if (state_ == State::kQuoted) {
+    bad_line = quote_line_;
+    return false;
+  }
+  if (started_) EndRecord();
   return true;
 }
 
+bool ParseCsv(std::string_view csv, std::vector<std::vector<std::string>>& records,
+              size_t& bad_line) {
+  records.clear();
+  TCsvParser parser(
+      [&](std::vector<std::string>& record) { records.push_back(std::move(record)); });
+  parser.Feed(csv);
+  return parser.Finish(bad_line);
+}
+
 bool AppendCsv(const std::string& path, const std::vector<std::string>& header,
-               std::string_view records, std::string& error) {
-  platform::OpenRefusal refusal = platform::OpenRefusal::kNone;
-  // Record by record: a fragment at the end is found by reading it, and other
-  // writers may hold the file open meanwhile.
-  const platform::FileHandle file = platform::OpenRegularForAppend(path, refusal, true);
-  if (refusal != platform::OpenRefusal::kNone) {
-    error = path + ": " + platform::RefusalText(refusal);
-    return false;
-  }
-  if (!file.Valid()) return Fail(path, error);
+               std::string_view records, std::string& error, CsvFlush flush) {
+  const platform::FileHandle file = OpenShared(path, error);
+  if (!file.Valid()) return false;
   const TAppendLock lock(file.Get());
   int64_t size = platform::FileSize(file.Get());
   if (size >= 0) size = WithoutFragment(file.Get(), size);
@@ -160,7 +216,9 @@ bool AppendCsv(const std::string& path, const std::vector<std::string>& header,
   const std::string head = size == 0 ? std::string(kUtf8Bom) + CsvRecord(header) : std::string();
   const std::string_view pieces[] = {head, records};
   uint64_t written = 0;
-  if (platform::WriteAllCounted(file.Get(), pieces, written)) return true;
+  if (platform::WriteAllCounted(file.Get(), pieces, written) &&
+      (flush == CsvFlush::kNo || platform::SyncData(file.Get())))
+    return true;
   const int reason = platform::LastError();
   // What landed is no whole record: the next one must not be glued to it.
   if (written > 0) platform::TruncateFile(file.Get(), size);
@@ -168,12 +226,39 @@ bool AppendCsv(const std::string& path, const std::vector<std::string>& header,
   return false;
 }
 
+bool EmptyCsvIf(const std::string& path, const std::function<bool(const TCsvRecords&)>& empty_if,
+                std::string& error) {
+  if (!platform::FileExists(path)) return true;
+  const platform::FileHandle file = OpenShared(path, error);
+  if (!file.Valid()) return false;
+  const TAppendLock lock(file.Get());
+  const int64_t size = platform::FileSize(file.Get());
+  if (size < 0) return Fail(path, error);
+  std::string content(static_cast<size_t>(size), '\0');
+  if (size > 0 && !platform::ReadAt(file.Get(), content.data(), content.size(), 0))
+    return Fail(path, error);
+  content.resize(WholeRecordsEnd(content));
+  TCsvRecords records;
+  size_t bad_line = 0;
+  ParseCsv(content, records, bad_line);
+  if (!empty_if(records)) return true;
+  if (!platform::TruncateFile(file.Get(), 0) || !platform::SyncData(file.Get()))
+    return Fail(path, error);
+  return true;
+}
+
 bool WriteCsv(const std::string& path, const std::vector<std::string>& header,
               std::string_view records, std::string& error) {
-  const platform::FileHandle file = platform::OpenForWriting(path);
-  if (!file.Valid()) return Fail(path, error);
-  const std::string head = std::string(kUtf8Bom) + CsvRecord(header);
-  const std::string_view pieces[] = {head, records};
-  if (!platform::WriteAll(file.Get(), pieces)) return Fail(path, error);
-  return true;
+  try {
+    TOutputFile out(path, "");
+    const std::string head = std::string(kUtf8Bom) + CsvRecord(header);
+    const std::string_view pieces[] = {head, records};
+    if (!platform::WriteAll(out.Handle(), pieces))
+      out.Fail(platform::ErrorText(platform::LastError()));
+    out.Commit();
+    return true;
+  } catch (const Exception& e) {
+    error = e.Message();
+    return false;
+  }
 }

@@ -1,14 +1,19 @@
 #include "app/store/journal.h"
 
+#include <mutex>
+
 #include "app/store/csv.h"
 #include "app/text/value_text.h"
 #include "log/log.h"
 #include "platform/exe_path.h"
 
-std::string JournalPath() {
+std::string JournalFolder() {
   const std::string& log = Log->GetFileName();
-  const std::string name = platform::FileNameOf(log);
-  return log.substr(0, log.size() - name.size()) + "krt-n56-journal.csv";
+  return log.substr(0, log.size() - platform::FileNameOf(log).size());
+}
+
+std::string JournalPath() {
+  return JournalFolder() + "krt-n56-journal.csv";
 }
 
 const std::vector<std::string>& JournalHeader() {
@@ -38,12 +43,44 @@ std::vector<std::string> JournalFields(const TJournalEntry& e) {
           CsvText(e.result)};
 }
 
+namespace {
+
+std::mutex g_copy_mutex;
+TJournalCopy g_copy;
+
+std::string Copy(const TJournalEntry& entry) {
+  const std::lock_guard lock(g_copy_mutex);
+  return g_copy ? g_copy(entry) : std::string();
+}
+
+}  // namespace
+
+void SetJournalCopy(TJournalCopy copy) {
+  const std::lock_guard lock(g_copy_mutex);
+  g_copy = std::move(copy);
+}
+
 std::string WriteJournal(const std::string& path, const TJournalEntry& entry) {
   std::string error;
-  if (AppendCsv(path, JournalHeader(), CsvRecord(JournalFields(entry)), error)) return {};
-  const std::string text = "Журнал наладки не записан: " + error;
-  Log->Write(text, llError);
+  std::string text;
+  if (!AppendCsv(path, JournalHeader(), CsvRecord(JournalFields(entry)), error)) {
+    text = "Журнал наладки не записан: " + error;
+    Log->Write(text, llError);
+  }
+  const std::string copy_failure = Copy(entry);
+  if (!copy_failure.empty()) text += (text.empty() ? "" : "\n") + copy_failure;
   return text;
+}
+
+std::string JournalResult(const TReadings& readings) {
+  if (readings.Configured()) return kJournalOk;
+  if (!readings.new_address) return kJournalNoAnswer;
+  return kJournalMismatch + std::to_string(*readings.new_address);
+}
+
+std::string AddressMismatchText(const TReadings& readings) {
+  return "Адрес не совпал: датчику дан адрес " + std::to_string(readings.sent_address.value_or(0)) +
+         ", а по нему прочитан адрес " + std::to_string(readings.new_address.value_or(0));
 }
 
 std::string JournalWarning(const std::string& failure, bool sensor_configured) {

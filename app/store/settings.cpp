@@ -52,6 +52,7 @@ TWindowSettings ReadWindowSettings(const TIniFile& ini) {
   settings.address = ini.ReadInteger(kSetup, "Addr", settings.address);
   settings.use_address = ini.ReadBool(kSetup, "UseAddr", settings.use_address);
   settings.auto_increment = ini.ReadBool(kSetup, "AutoIncrement", settings.auto_increment);
+  settings.save_dir = ini.ReadString(kSetup, "SaveDir").value_or("");
   return settings;
 }
 
@@ -68,6 +69,7 @@ void SaveWindowSettings(const std::string& path, const TWindowSettings& settings
   ini.WriteInteger(kSetup, "ComPort", settings.port);
   ini.WriteInteger(kSetup, "Addr", settings.address);
   ini.WriteBool(kSetup, "UseAddr", settings.use_address);
+  if (!settings.save_dir.empty()) ini.WriteString(kSetup, "SaveDir", settings.save_dir);
   if (!ini.Save())
     Log->Write(
         "Настройки не сохранены: " + path + ": " + platform::ErrorText(platform::LastError()),
@@ -80,4 +82,8 @@ TLogLimits ReadLogLimits(const TIniFile& ini) {
   limits.max_archives = ini.ReadInteger("Log", "MaxArchives", 0);
   if (limits.max_archives < 0) limits.max_archives = 0;
   return limits;
+}
+
+std::string ReadJournalDatabase(const TIniFile& ini) {
+  return ini.ReadString("Journal", "Database").value_or(std::string());
 }

@@ -30,12 +30,15 @@ struct TWindowSettings {
   // "AutoIncrement": raise the address by one after a "Пуск" whose read-back
   // answered, for the next sensor. Read only; set by hand in the file.
   bool auto_increment = false;
+  // "SaveDir": where the window's save dialogs start, the folder of the last
+  // file saved; empty for the user's documents folder.
+  std::string save_dir;
 };
 // Missing or invalid values read as the defaults above.
 TWindowSettings ReadWindowSettings(const TIniFile& ini);
-// Replaces the three values in the file at path and leaves everything else in
-// it as it was. A file that exists but cannot be read is left alone; that and
-// a failure to write are logged at llError, never raised.
+// Replaces the three values and "SaveDir" (when not empty) in the file at path and leaves
+// everything else in it as it was. A file that exists but cannot be read is left alone; that and a
+// failure to write are logged at llError, never raised.
 void SaveWindowSettings(const std::string& path, const TWindowSettings& settings);
 
 struct TLogLimits {
@@ -44,3 +47,7 @@ struct TLogLimits {
 };
 // Section "Log"; missing or invalid values read as 0.
 TLogLimits ReadLogLimits(const TIniFile& ini);
+
+// Section "Journal", "Database": the shared database's connection string as
+// libpq takes it (a URI or key=value pairs); empty when the journal is local only.
+std::string ReadJournalDatabase(const TIniFile& ini);

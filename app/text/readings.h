@@ -23,4 +23,8 @@ struct TReadings {
   std::optional<uint8_t> sent_address;
 
   bool Has(TRow row) const { return (read_rows >> row) & 1u; }
+  // "Пуск" did what was asked: the sensor read back the very address sent.
+  bool Configured() const { return new_address && new_address == sent_address; }
+  // It answered at the new address but reported another one.
+  bool AddressMismatch() const { return new_address && new_address != sent_address; }
 };

@@ -41,6 +41,17 @@ inline constexpr const char* kDemoCaptionSuffix = " — демо";
 inline constexpr int kFormClientWidth = 419;
 inline constexpr int kFormClientHeight = 371;
 
+// Beside the stored layout, under its controls: the status line (word-wrapped,
+// the whole text also as its tip). The window's client area grows by its
+// height; a menu bar, where the toolkit draws one inside the window, comes
+// above the panel and adds its own.
+inline constexpr const char* kStatusLineName = "StatusLine";
+inline constexpr int kStatusLeft = 16;
+inline constexpr int kStatusTop = kFormClientHeight - 8;
+inline constexpr int kStatusWidth = kFormClientWidth - 2 * kStatusLeft;
+inline constexpr int kStatusHeight = 48;
+inline constexpr int kWindowClientHeight = kFormClientHeight + kStatusHeight;
+
 // Spin edits hold whole numbers within this range.
 inline constexpr int kSpinLow = 1;
 inline constexpr int kSpinHigh = 255;

@@ -29,10 +29,15 @@ class TFormView {
 
   // Column 1 of row.
   virtual void SetCell(TRow row, const std::string& text) = 0;
-  // A row's cells in the warning colour, or back to normal.
-  virtual void MarkRow(TRow row, bool marked) = 0;
+  // A row's cells in the warning colour with tip shown when the pointer rests
+  // on them, or back to normal without a tip.
+  virtual void MarkRow(TRow row, bool marked, const std::string& tip) = 0;
   // Paints the grid now, while the caller still holds the thread.
   virtual void RepaintGrid() = 0;
+
+  // The status line under the form: how the last operation ended, one line
+  // (the whole text also when the pointer rests on it).
+  virtual void SetStatus(const std::string& text) = 0;
 
   // The application-wide wait cursor on or off (see TBusyCursor).
   virtual void SetBusy(bool busy) = 0;
@@ -42,12 +47,15 @@ class TFormView {
   virtual void ShowWarning(const std::string& text) = 0;
 
   // A save dialog owned by the window, for a workbook (*.xlsx), proposing
-  // name; the path chosen, empty when the user cancelled.
-  virtual std::string AskSavePath(const std::string& title, const std::string& name) = 0;
+  // path (its folder and name); the path chosen, empty when the user cancelled.
+  virtual std::string AskSavePath(const std::string& title, const std::string& path) = 0;
 
   // Opens "Монитор" over link (port name and address set, port closed); the
   // window waits while it is open. Does nothing when it is open already.
   virtual void OpenMonitor(std::unique_ptr<TModbus> link) = 0;
+  // From any thread: the window's thread calls TMainWindow::DatabaseChanged
+  // soon (the journal's sender tried the database).
+  virtual void PostDatabaseChanged() = 0;
 };
 
 // The wait cursor for a scope: off again on every path.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/db/journal_database.h"
 #include "app/ops/commissioning.h"
 #include "app/ops/read_row.h"
 #include "app/port/failure_advice.h"
@@ -12,11 +13,14 @@
 #include "app/store/journal_xlsx.h"
 #include "app/store/settings.h"
 #include "app/window/form_layout.h"
+#include "app/window/save_folder.h"
 #include "app/wiring/startup.h"
 #include "device/modbus.h"
 #include "log/failure.h"
 #include "log/log.h"
 #include "platform/decimal_point.h"
+#include "platform/desktop.h"
+#include "platform/os_error.h"
 
 namespace {
 
@@ -24,6 +28,38 @@ namespace {
 const char kDemoDevice[] = "встроенный имитатор датчика";
 const char kDemoSuffix[] = " (демо-режим)";
 const char kDemoLogLine[] = "Демо-режим: все порты ведут к встроенному имитатору датчика";
+
+// The status line after "Пуск" whose record went into the journal, or not.
+const char kJournalled[] = "записано в журнал наладки";
+const char kNotJournalled[] = "журнал наладки не записан";
+
+// The button that reads each row, for the status line.
+TComponent ButtonOf(TRow row) {
+  switch (row) {
+    case kRowL:
+      return TComponent::kDispButton;
+    case kRowT:
+      return TComponent::kTempButton;
+    case kRowVer:
+      return TComponent::kVerButton;
+    case kRowSN:
+      return TComponent::kSNButton;
+    default:
+      return TComponent::kAddrButton;
+  }
+}
+
+// "text. then" on one line, without doubling the full stop.
+std::string Sentences(const std::string& text, const std::string& then) {
+  if (text.empty()) return then;
+  return text + (text.back() == '.' ? " " : ". ") + then;
+}
+
+// The folder of a file's path, with its separator.
+std::string FolderOf(const std::string& path) {
+  const size_t end = path.find_last_of("/\\");
+  return end == std::string::npos ? std::string() : path.substr(0, end + 1);
+}
 
 }  // namespace
 
@@ -40,8 +76,9 @@ void TMainWindow::FormCreate() {
   platform::UseFullStopDecimalPoint();
   StartDebugLog();
   if (options_.demo) Log->Write(kDemoLogLine, llInfo);
-  view_.SetCaption(options_.demo ? std::string(kFormCaption) + kDemoCaptionSuffix
-                                 : std::string(kFormCaption));
+  caption_ =
+      options_.demo ? std::string(kFormCaption) + kDemoCaptionSuffix : std::string(kFormCaption);
+  view_.SetCaption(caption_);
   LoadIni();
   PortSpinEditChange();
 }
@@ -53,30 +90,43 @@ void TMainWindow::LoadIni() {
   if (!settings_problem_.empty()) Log->Write(settings_problem_, llError);
   const TWindowSettings settings = ReadWindowSettings(ini);
   auto_increment_ = settings.auto_increment;
+  SetLastSaveFolder(settings.save_dir);
   view_.SetPort(settings.port);
   view_.SetAddress(settings.address);
   view_.SetUseAddress(settings.use_address);
   link_setup_ = ReadLinkSetup(ini, options_.all_ports);
   UseLogLimits(ini);
   Modbus = MakeLink(link_setup_);
+  journal_db_ = StartJournalDatabase(ini, JournalFolder(), options_.demo, database_warning_,
+                                     [this] { view_.PostDatabaseChanged(); });
+  DatabaseChanged();
+}
+
+void TMainWindow::DatabaseChanged() {
+  const std::string note = journal_db_ ? journal_db_->WaitingNote() : std::string();
+  view_.SetCaption(note.empty() ? caption_ : caption_ + " — " + note);
 }
 
 void TMainWindow::FormDestroy() {
   if (destroyed_) return;
   destroyed_ = true;
   SaveIni();
+  // Its thread posts to the view: gone while the view is still there.
+  journal_db_.reset();
   Modbus.reset();
   Log->Write("", llInfo);
 }
 
 void TMainWindow::SaveIni() {
-  SaveWindowSettings(SettingsPath(), {view_.Port(), view_.Address(), view_.UseAddress()});
+  SaveWindowSettings(SettingsPath(),
+                     {view_.Port(), view_.Address(), view_.UseAddress(), false, LastSaveFolder()});
 }
 
 void TMainWindow::ShowStartWarnings() {
   if (LogFolderMissing())
     view_.ShowWarning("Лог не ведётся: нет папки, доступной для записи: " + Log->GetFileName());
   if (!settings_problem_.empty()) view_.ShowWarning(settings_problem_);
+  if (!database_warning_.empty()) view_.ShowWarning(database_warning_);
 }
 
 void TMainWindow::PortSpinEditChange() {
@@ -103,7 +153,7 @@ std::unique_ptr<TModbus> TMainWindow::NewLink() const {
 void TMainWindow::BeginOperation() {
   if (!row_marked_) return;
   row_marked_ = false;
-  view_.MarkRow(kRowNewAddr, false);
+  view_.MarkRow(kRowNewAddr, false, {});
 }
 
 void TMainWindow::ShowFailure(const Exception& failure, std::optional<uint8_t> sent_address) {
@@ -111,6 +161,7 @@ void TMainWindow::ShowFailure(const Exception& failure, std::optional<uint8_t> s
       FailureAdvice(*Modbus, failure.Kind(), {TAdviceFace::kWindow, false, sent_address},
                     options_.demo ? kDemoDevice : std::string());
   view_.ShowError(failure.Message() + "\n\n" + advice);
+  view_.SetStatus(Sentences(failure.Message(), advice));
 }
 
 void TMainWindow::ReadOne(TRow row) {
@@ -120,7 +171,11 @@ void TMainWindow::ReadOne(TRow row) {
     WithOpenPort(*Modbus, [&] {
       view_.SetCell(row, "");
       view_.RepaintGrid();
-      view_.SetCell(row, ReadRowText(*Modbus, row));
+      const std::string text = ReadRowText(*Modbus, row);
+      view_.SetCell(row, text);
+      view_.SetStatus(std::string(LayoutOf(ButtonOf(row)).text) + ": " + text + " (порт " +
+                      Modbus->GetPortName() + ", адрес " + std::to_string(Modbus->GetAddress()) +
+                      ")");
     });
   } catch (const Exception& e) {
     ShowFailure(e);
@@ -159,7 +214,7 @@ void TMainWindow::StartButtonClick() {
   bool configured = false;
   TReadings readings;
   try {
-    RunCommissioning(
+    const std::string result = RunCommissioning(
         *Modbus, static_cast<uint8_t>(address),
         [this](TRow row, const std::string& text) {
           view_.SetCell(row, text);
@@ -168,21 +223,38 @@ void TMainWindow::StartButtonClick() {
         },
         JournalPath(), [&](const std::string& text) { journal_failure = text; }, readings, 0,
         options_.demo ? kDemoJournalPort : std::string());
-    configured = readings.new_address.has_value();
-    if (configured) {
-      // Ready for the next sensor of a batch.
-      if (auto_increment_) view_.SetAddress(std::min(address + 1, kSpinHigh));
-    } else {
-      // The sensor did not answer at its new address: the empty row is the
-      // result, drawn to the eye until the next operation.
-      row_marked_ = true;
-      view_.MarkRow(kRowNewAddr, true);
-    }
+    configured = result == kJournalOk;
+    // Ready for the next sensor of a batch.
+    if (configured && auto_increment_) view_.SetAddress(std::min(address + 1, kSpinHigh));
+    ShowStartResult(result, static_cast<uint8_t>(address), journal_failure.empty());
+    if (readings.AddressMismatch()) view_.ShowWarning(AddressMismatchText(readings));
   } catch (const Exception& e) {
     ShowFailure(e, readings.sent_address);
   }
   // After the grid and any error: what the journal missed.
   if (!journal_failure.empty()) view_.ShowWarning(JournalWarning(journal_failure, configured));
+}
+
+void TMainWindow::ShowStartResult(const std::string& result, uint8_t address, bool journalled) {
+  const std::string journal = journalled ? kJournalled : kNotJournalled;
+  if (result == kJournalOk) {
+    view_.SetStatus("Датчик настроен: адрес " + std::to_string(address) + "; " + journal);
+    return;
+  }
+  std::string status;
+  if (result == kJournalNoAnswer) {
+    const std::string advice =
+        FailureAdvice(*Modbus, FailureKind::kReadTimeout, {TAdviceFace::kWindow, false, address},
+                      options_.demo ? kDemoDevice : std::string());
+    status = "Датчик не ответил по новому адресу " + std::to_string(address) + ": " + advice;
+  } else {
+    status = "Пуск: " + result + "; " + journal;
+  }
+  // Not what was asked for: the row of the address read back is the result,
+  // drawn to the eye until the next operation, the status as its tip.
+  row_marked_ = true;
+  view_.MarkRow(kRowNewAddr, true, status);
+  view_.SetStatus(status);
 }
 
 void TMainWindow::DataStringGridDblClick(int row) {
@@ -195,12 +267,63 @@ void TMainWindow::OpenMonitor() {
 }
 
 void TMainWindow::SaveJournalClick() {
-  const std::string path = view_.AskSavePath(kSaveJournalTitle, kJournalXlsxName);
+  BeginOperation();
+  const std::string path = view_.AskSavePath(kSaveJournalTitle, ProposedSavePath(kJournalXlsxName));
   if (path.empty()) return;
+  RememberSaveFolder(path);
   try {
-    const TBusyCursor busy(view_);
-    WriteJournalXlsx(JournalPath(), path);
+    std::vector<std::string> notes;
+    {
+      const TBusyCursor busy(view_);
+      notes = WriteJournalXlsx(JournalPath(), path);
+    }
+    std::string text = "Журнал наладки сохранён: " + path;
+    view_.SetStatus(text);
+    for (const std::string& note : notes) text += "\n" + note;
+    if (!notes.empty()) view_.ShowWarning(text);
   } catch (const Exception& e) {
     view_.ShowError(e.Message());
+    view_.SetStatus(e.Message());
   }
+}
+
+std::vector<TMenu> TMainWindow::Menus() const {
+  TMenu journal{"Журнал наладки", {{JournalPath()}}};
+  if (options_.demo)
+    journal.items.push_back({std::string("Записи демо-режима помечены \"") + kDemoJournalPort +
+                             "\" в столбце \"Порт\""});
+  journal.items.push_back({"Сохранить как книгу Excel…", TMenuCommand::kSaveJournal});
+  journal.items.push_back({"Открыть папку журнала", TMenuCommand::kOpenJournalFolder});
+  TMenu log{"Лог", {{Log->GetFileName()}, {"Открыть папку лога", TMenuCommand::kOpenLogFolder}}};
+  return {journal, log};
+}
+
+void TMainWindow::MenuClick(TMenuCommand command) {
+  switch (command) {
+    case TMenuCommand::kSaveJournal:
+      SaveJournalClick();
+      break;
+    case TMenuCommand::kOpenJournalFolder:
+      OpenFolderOf(JournalPath());
+      break;
+    case TMenuCommand::kOpenLogFolder:
+      OpenFolderOf(Log->GetFileName());
+      break;
+    case TMenuCommand::kNone:
+      break;
+  }
+}
+
+void TMainWindow::OpenFolderOf(const std::string& path) {
+  BeginOperation();
+  const std::string folder = FolderOf(path);
+  if (platform::OpenFolder(folder)) {
+    view_.SetStatus("Открыта папка " + folder);
+    return;
+  }
+  const std::string text =
+      "Папка не открылась: " + folder + ": " + platform::ErrorText(platform::LastError());
+  Log->Write(text, llError);
+  view_.ShowError(text);
+  view_.SetStatus(text);
 }

@@ -2,8 +2,10 @@
 // The main window's behaviour, once for every toolkit: start and end (the
 // settings file read once, the link, the start-up warnings, the port hint),
 // the six sensor operations with the error box and its advice paragraph,
-// "Пуск" with its journal record and AutoIncrement, opening the monitor, and
-// saving the journal as a workbook.
+// "Пуск" with its journal record and AutoIncrement, opening the monitor, the
+// status line after every operation, the menus of the journal and the log, and
+// saving the journal as a workbook; with [Journal] Database= the records also
+// go to the shared database, and the caption says when some wait unsent.
 // It runs on the window's thread over a TFormView; every failure of an
 // operation ends in the view's error box, none is raised to the toolkit.
 
@@ -11,12 +13,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/port/link_settings.h"
 #include "app/window/form_view.h"
 #include "device/port_map.h"
 #include "log/failure.h"
 
+class TJournalDatabase;
 class TModbus;
 
 struct TFormOptions {
@@ -33,6 +37,22 @@ inline constexpr const char* kSaveJournalTitle = "Сохранить журна�
 
 // The port as a demo "Пуск" enters it in the journal.
 inline constexpr const char* kDemoJournalPort = "демо";
+
+// The menu bar above the form: what each item does.
+enum class TMenuCommand {
+  kNone,  // a line to read (a file's full path), shown greyed
+  kSaveJournal,
+  kOpenJournalFolder,
+  kOpenLogFolder,
+};
+struct TMenuItem {
+  std::string text;
+  TMenuCommand command = TMenuCommand::kNone;
+};
+struct TMenu {
+  std::string title;
+  std::vector<TMenuItem> items;
+};
 
 class TMainWindow {
  public:
@@ -69,6 +89,15 @@ class TMainWindow {
   // the user says; a failure in the error box.
   void SaveJournalClick();
 
+  // The journal's sender tried the database: the caption says whether
+  // records wait unsent, how many and since when.
+  void DatabaseChanged();
+  // The menus of the journal and the log, with their files' full paths; once
+  // FormCreate ran. The toolkit makes its menu bar from them and hands each
+  // choice to MenuClick.
+  std::vector<TMenu> Menus() const;
+  void MenuClick(TMenuCommand command);
+
   bool Demo() const { return options_.demo; }
   bool AutoIncrement() const { return auto_increment_; }
 
@@ -83,6 +112,9 @@ class TMainWindow {
   void ShowFailure(const Exception& failure, std::optional<uint8_t> sent_address = std::nullopt);
   // Every operation begins by taking back the last one's marks.
   void BeginOperation();
+  // The status line after "Пуск" that ended with the journal's result.
+  void ShowStartResult(const std::string& result, uint8_t address, bool journalled);
+  void OpenFolderOf(const std::string& path);
 
   TFormView& view_;
   const TFormOptions options_;
@@ -92,4 +124,7 @@ class TMainWindow {
   bool destroyed_ = false;
   std::string settings_problem_;
   bool row_marked_ = false;
+  std::string caption_;           // without the database's note
+  std::string database_warning_;  // a [Journal] Database= that cannot be used
+  std::unique_ptr<TJournalDatabase> journal_db_;
 };

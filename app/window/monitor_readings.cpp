@@ -6,6 +6,7 @@
 #include "app/port/failure_advice.h"
 #include "app/store/csv.h"
 #include "app/text/value_text.h"
+#include "app/window/save_folder.h"
 #include "device/modbus.h"
 #include "log/failure.h"
 
@@ -156,6 +157,9 @@ bool TMonitorReadings::SaveCsv(const std::string& path) {
 }
 
 void TMonitorReadings::SaveButtonClick() {
-  const std::string path = view_.AskSavePath(MonitorCsvName(platform::LocalNow()));
-  if (!path.empty()) SaveCsv(path);
+  const std::string path =
+      view_.AskSavePath(ProposedSavePath(MonitorCsvName(platform::LocalNow())));
+  if (path.empty()) return;
+  RememberSaveFolder(path);
+  SaveCsv(path);
 }

@@ -27,7 +27,8 @@ class TMonitorView {
   // once the window is gone is dropped.
   virtual void Wake() = 0;
 
-  // The save dialog with the name proposed; the path chosen, empty when cancelled.
+  // The save dialog with the path proposed (its folder and name); the path chosen, empty when
+  // cancelled.
   virtual std::string AskSavePath(const std::string& proposed) = 0;
 };
 

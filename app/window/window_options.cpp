@@ -41,7 +41,7 @@ TWindowCommand ParseWindowCommand(const std::vector<std::string>& args) {
       if (i + 1 == args.size()) return fail("Нет имени файла после " + arg);
       *file = args[++i];
     } else if (arg.starts_with("-")) {
-      return fail("Неизвестный параметр: " + arg);
+      return fail("Неизвестный ключ: " + arg);
     } else {
       return fail("Лишний аргумент: " + arg);
     }

@@ -25,7 +25,6 @@ void UseLogLimits(const TIniFile& ini) {
 
 std::unique_ptr<TModbus> MakeLink(const TIniFile& ini, const std::string& all_ports) {
   UseLogLimits(ini);
-
   return MakeLink(ReadLinkSetup(ini, all_ports));
 }
 

@@ -18,7 +18,8 @@ LocalTime LocalTimeAt(Seconds t) {
           local.tm_hour,
           local.tm_min,
           local.tm_sec,
-          0};
+          0,
+          static_cast<int>(local.tm_gmtoff / 60)};
 }
 
 }  // namespace platform

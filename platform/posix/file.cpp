@@ -39,6 +39,13 @@ FileHandle OpenForWriting(const std::string& path) {
   return FileHandle(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
 }
 
+int64_t ReadSome(NativeHandle file, void* data, size_t size) {
+  for (;;) {
+    const ssize_t n = read(Fd(file), data, size);
+    if (n >= 0 || errno != EINTR) return n;
+  }
+}
+
 bool WriteAll(NativeHandle file, std::span<const std::string_view> pieces) {
   uint64_t written = 0;
   return WriteAllCounted(file, pieces, written);
@@ -155,23 +162,6 @@ bool ListDir(const std::string& dir, const std::string& prefix, const std::strin
   }
   closedir(d);
   return true;
-}
-
-bool ReadWholeFile(const std::string& path, std::string& out) {
-  out.clear();
-  FileHandle f = OpenForReading(path);
-  if (!f.Valid()) return false;
-  char buf[65536];
-  for (;;) {
-    ssize_t n = read(Fd(f.Get()), buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      out.clear();
-      return false;
-    }
-    if (n == 0) return true;
-    out.append(buf, static_cast<size_t>(n));
-  }
 }
 
 }  // namespace platform

@@ -1,7 +1,6 @@
 #include "platform/os_error.h"
 
 #include <locale.h>
-#include <netdb.h>
 #include <string.h>
 
 #include <cerrno>
@@ -19,7 +18,7 @@ void SetLastError(int code) {
 }
 
 std::string ErrorText(int code) {
-  if (code == HostNotFoundError()) return gai_strerror(EAI_NONAME);
+  if (std::string text = ResolverErrorText(code); !text.empty()) return text;
   if (strerrordesc_np(code) == nullptr) return {};
   // The user's language comes from the environment, whatever the process set.
   static const locale_t user = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(0));

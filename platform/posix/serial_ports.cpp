@@ -119,6 +119,11 @@ std::optional<SerialPortInfo> DescribeSerialDevice(const std::string& path,
   return info;
 }
 
+// COMn is this tool's name for a port here (TPortMap).
+bool SystemNamesComPorts() {
+  return false;
+}
+
 std::vector<SerialPortInfo> DefaultComPorts(const SerialRoots& roots) {
   std::vector<SerialPortInfo> uarts, adapters;
   for (SerialPortInfo& port : ListSerialPorts(roots))

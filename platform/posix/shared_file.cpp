@@ -76,9 +76,12 @@ FileHandle OpenRegularForAppend(const std::string& path, OpenRefusal& refusal, b
 
 FileHandle CreateNewFileLike(const std::string& path, const std::string& model) {
   struct stat st {};
-  const bool have_model = stat(model.c_str(), &st) == 0;
-  FileHandle file(
-      open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600));
+  const bool have_model = stat(model.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  // O_EXCL with O_CREAT fails on any name in use, a link included; O_NOFOLLOW
+  // and O_NONBLOCK say the same to any system that would think otherwise.
+  FileHandle file(open(path.c_str(),
+                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
+                       have_model ? 0600 : 0666));
   // Set after creation: the umask must not widen or narrow what the model has.
   if (file.Valid() && have_model && fchmod(Fd(file.Get()), st.st_mode & 0777) != 0) {
     const int error = errno;

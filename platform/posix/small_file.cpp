@@ -1,7 +1,6 @@
 #include "platform/small_file.h"
 
 #include <fcntl.h>
-#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,64 +9,31 @@
 
 #include "platform/file.h"
 #include "platform/posix/fd.h"
+#include "platform/posix/final_target.h"
 #include "platform/shared_file.h"
 
 namespace platform {
 
 using posix::Fd;
 
-namespace {
-
-// The file a chain of links ends at; path itself when it is no link. A link
-// to a file that does not exist yet ends at that name.
-std::string FinalTarget(std::string path) {
-  for (int hops = 0; hops < 40; ++hops) {
-    char buf[PATH_MAX];
-    const ssize_t n = readlink(path.c_str(), buf, sizeof buf - 1);
-    if (n < 0) return path;
-    std::string target(buf, static_cast<size_t>(n));
-    if (target.empty() || target[0] != '/') {
-      const size_t slash = path.rfind('/');
-      if (slash != std::string::npos) target = path.substr(0, slash + 1) + target;
-    }
-    path = std::move(target);
-  }
-  return path;
-}
-
-}  // namespace
-
-ReadResult ReadSmallFile(const std::string& path, size_t max_size, std::string& out) {
-  out.clear();
+FileHandle OpenRegularForReading(const std::string& path, ReadResult& result) {
+  result = ReadResult::kFailed;
   // O_NONBLOCK: a FIFO without a writer is never waited for.
   FileHandle f(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (!f.Valid()) return ReadResult::kFailed;
   struct stat st {};
-  if (fstat(Fd(f.Get()), &st) != 0) return ReadResult::kFailed;
-  if (!S_ISREG(st.st_mode)) return ReadResult::kNotRegular;
-  if (static_cast<uint64_t>(st.st_size) > max_size) return ReadResult::kTooBig;
-  // The size may change while it is read: the cap holds all the same.
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = read(Fd(f.Get()), buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      out.clear();
-      return ReadResult::kFailed;
-    }
-    if (n == 0) return ReadResult::kRead;
-    if (out.size() + static_cast<size_t>(n) > max_size) {
-      out.clear();
-      return ReadResult::kTooBig;
-    }
-    out.append(buf, static_cast<size_t>(n));
+  if (!f.Valid() || fstat(Fd(f.Get()), &st) != 0) return {};
+  if (!S_ISREG(st.st_mode)) {
+    result = ReadResult::kNotRegular;
+    return {};
   }
+  result = ReadResult::kRead;
+  return f;
 }
 
 bool ReplaceSmallFile(const std::string& path, std::string_view content) {
   // A link in a folder others write may aim anywhere: there the link itself is replaced.
   const bool open_folder = FolderOpenToOthers(path);
-  const std::string target = open_folder ? path : FinalTarget(path);
+  const std::string target = open_folder ? path : posix::FinalTarget(path);
   struct stat found {};
   const bool exists = (open_folder ? lstat(target.c_str(), &found) == 0 && S_ISREG(found.st_mode)
                                    : stat(target.c_str(), &found) == 0);

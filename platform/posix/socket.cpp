@@ -26,7 +26,38 @@ using posix::Wake;
 
 namespace {
 
-constexpr int kHostNotFound = -20003;
+// The resolver's failures as errno values of their own: its EAI_* codes
+// (negative) below this base, out of the way of every errno and of the
+// codes of platform/serial_port.h.
+constexpr int kResolverBase = -30000;
+constexpr int kHostNotFound = kResolverBase + EAI_NONAME;
+
+struct TResolverText {
+  int code;
+  const char* text;
+};
+const TResolverText kResolverTexts[] = {
+    {EAI_NONAME, "Имя узла не найдено"},
+    {EAI_AGAIN, "Временный сбой разрешения имени: сервер имён не ответил"},
+    {EAI_FAIL, "Неустранимый сбой разрешения имени"},
+#ifdef EAI_NODATA
+    {EAI_NODATA, "У имени узла нет адреса"},
+#endif
+#ifdef EAI_ADDRFAMILY
+    {EAI_ADDRFAMILY, "У имени узла нет адреса нужного семейства"},
+#endif
+    {EAI_FAMILY, "Семейство адресов не поддерживается"},
+    {EAI_SOCKTYPE, "Тип сокета не поддерживается"},
+    {EAI_SERVICE, "Номер порта не подходит"},
+    {EAI_MEMORY, "Не хватило памяти для разрешения имени"},
+    {EAI_OVERFLOW, "Имя узла слишком длинное"},
+};
+
+const TResolverText* ResolverEntry(int os_error) {
+  for (const TResolverText& entry : kResolverTexts)
+    if (kResolverBase + entry.code == os_error) return &entry;
+  return nullptr;
+}
 
 // In nanoseconds, -1 for no limit.
 int64_t DeadlineOf(int timeout_ms) {
@@ -89,7 +120,10 @@ std::unique_ptr<Socket> Socket::Connect(const std::string& host, uint16_t port, 
   addrinfo* found = nullptr;
   const int rc = getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
   if (rc != 0) {
-    errno = rc == EAI_SYSTEM ? errno : kHostNotFound;
+    // A code of its own never clashes with errno; one without a text is a name not found.
+    errno = rc == EAI_SYSTEM                    ? errno
+            : ResolverEntry(kResolverBase + rc) ? kResolverBase + rc
+                                                : kHostNotFound;
     return nullptr;
   }
   const int64_t deadline = DeadlineOf(timeout_ms);
@@ -151,16 +185,21 @@ Socket::Result Socket::ReadSome(uint8_t* buffer, size_t size, size_t& count, Nat
   }
 }
 
-bool Socket::DiscardInput() {
+bool Socket::DiscardInput(size_t limit) {
   uint8_t scrap[512];
-  for (;;) {
-    const ssize_t n = recv(native_->fd, scrap, sizeof scrap, MSG_DONTWAIT);
-    if (n > 0) continue;
+  for (size_t dropped = 0; dropped < limit;) {
+    const ssize_t n =
+        recv(native_->fd, scrap, std::min(sizeof scrap, limit - dropped), MSG_DONTWAIT);
+    if (n > 0) {
+      dropped += static_cast<size_t>(n);
+      continue;
+    }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) return true;
     if (n == 0) errno = ConnectionLostError();
     return false;
   }
+  return true;
 }
 
 std::unique_ptr<Listener> Listener::Listen(uint16_t port) {
@@ -224,10 +263,15 @@ int InvalidAddressError() {
   return EINVAL;
 }
 
+std::string ResolverErrorText(int os_error) {
+  const TResolverText* entry = ResolverEntry(os_error);
+  return entry ? entry->text : std::string();
+}
+
 NetFailure NetFailureOf(int os_error) {
+  // Whatever the resolver said, the name gave no address to connect to.
+  if (ResolverEntry(os_error)) return NetFailure::kHostNotFound;
   switch (os_error) {
-    case kHostNotFound:
-      return NetFailure::kHostNotFound;
     case ECONNREFUSED:
       return NetFailure::kRefused;
     case ETIMEDOUT:

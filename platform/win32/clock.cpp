@@ -1,6 +1,7 @@
 #include "platform/clock.h"
 
 #include "platform/win32/win.h"
+#include "platform/win32/zone_offset.h"
 
 namespace platform {
 
@@ -9,6 +10,8 @@ namespace {
 // FILETIME counts 100 ns steps from 1601-01-01.
 constexpr int64_t kEpochOffsetSeconds = 11644473600;
 constexpr int64_t kTicksPerSecond = 10000000;
+
+using win32::OffsetMinutes;
 
 }  // namespace
 
@@ -25,7 +28,8 @@ LocalTime LocalTimeAt(Seconds t) {
   SYSTEMTIME utc{}, local{};
   if (!FileTimeToSystemTime(&ft, &utc) || !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local))
     local = utc;
-  return {local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond, 0};
+  return {local.wYear,   local.wMonth,  local.wDay, local.wHour,
+          local.wMinute, local.wSecond, 0,          OffsetMinutes(utc, local)};
 }
 
 }  // namespace platform

@@ -181,20 +181,11 @@ bool ListDir(const std::string& dir, const std::string& prefix, const std::strin
   return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& out) {
-  out.clear();
-  FileHandle f = OpenForReading(path);
-  if (!f.Valid()) return false;
-  char buf[65536];
-  for (;;) {
-    DWORD n = 0;
-    if (!ReadFile(AsHandle(f.Get()), buf, sizeof buf, &n, nullptr)) {
-      out.clear();
-      return false;
-    }
-    if (n == 0) return true;
-    out.append(buf, n);
-  }
+int64_t ReadSome(NativeHandle file, void* data, size_t size) {
+  DWORD n = 0;
+  const DWORD chunk = static_cast<DWORD>(std::min<size_t>(size, 1u << 30));
+  if (!ReadFile(AsHandle(file), data, chunk, &n, nullptr)) return -1;
+  return n;
 }
 
 }  // namespace platform

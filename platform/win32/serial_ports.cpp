@@ -1,6 +1,7 @@
 // Serial ports as Windows lists them: the COM names of
-// HARDWARE\DEVICEMAP\SERIALCOMM, with the friendly name, USB ids and serial
-// number of the device behind each from the Ports class of SetupAPI.
+// HARDWARE\DEVICEMAP\SERIALCOMM (Wine's too: its COM1 of /dev/ttyS0), with the
+// friendly name, USB ids and serial number of the device behind each from the
+// Ports class of SetupAPI. The window's hint and list-ports both look here.
 
 #include "platform/serial_ports.h"
 
@@ -17,6 +18,14 @@ namespace platform {
 
 namespace {
 
+SerialPortInfo PortNamed(const std::string& name) {
+  SerialPortInfo info;
+  info.device = "\\\\.\\" + name;
+  info.com_name = name;
+  info.real_uart = true;
+  return info;
+}
+
 // "COM3" -> the port as the system describes it; the device path is "\\.\COM3".
 std::map<std::string, SerialPortInfo> PortsByName() {
   std::map<std::string, SerialPortInfo> ports;
@@ -32,11 +41,9 @@ std::map<std::string, SerialPortInfo> PortsByName() {
         break;
       if (type != REG_SZ) continue;
       const std::string name = win32::Utf8(std::wstring(data, wcsnlen(data, 256)));
-      SerialPortInfo info;
-      info.device = "\\\\.\\" + name;
+      SerialPortInfo info = PortNamed(name);
       info.driver = win32::Utf8(value_name);  // "\Device\Serial0", "\Device\VCP0"
       info.description = info.driver;
-      info.real_uart = true;
       ports.emplace(name, info);
     }
     RegCloseKey(key);
@@ -101,6 +108,10 @@ std::optional<SerialPortInfo> DescribeSerialDevice(const std::string& path, cons
   const auto it = ports.find(NameOf(path));
   if (it == ports.end()) return std::nullopt;
   return it->second;
+}
+
+bool SystemNamesComPorts() {
+  return true;
 }
 
 // Windows names its ports COMn itself: no default mapping.

@@ -1,25 +1,16 @@
 #include "platform/shared_file.h"
 
-#include <windows.h>
-
 #include <string>
+
+#include "platform/win32/utf.h"
+#include "platform/win32/win.h"
 
 namespace platform {
 
 namespace {
 
-HANDLE Win(NativeHandle handle) {
-  return reinterpret_cast<HANDLE>(handle);
-}
-
-std::wstring Wide(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  const int size =
-      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring out(static_cast<size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), size);
-  return out;
-}
+using win32::AsHandle;
+using win32::Wide;
 
 bool Identity(HANDLE file, BY_HANDLE_FILE_INFORMATION& info) {
   return GetFileInformationByHandle(file, &info) != 0;
@@ -52,24 +43,24 @@ FileHandle OpenRegularForAppend(const std::string& path, OpenRefusal& refusal, b
   // it; a file written record by record is shared with its other writers.
   const DWORD access = GENERIC_WRITE | (by_record ? GENERIC_READ : 0);
   const DWORD share = FILE_SHARE_READ | (by_record ? FILE_SHARE_WRITE : 0);
-  FileHandle file(reinterpret_cast<NativeHandle>(CreateFileW(
-      wide.c_str(), access, share, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)));
-  if (Win(file.Get()) == INVALID_HANDLE_VALUE) return FileHandle();
+  FileHandle file(win32::FromHandle(CreateFileW(wide.c_str(), access, share, nullptr, OPEN_ALWAYS,
+                                                FILE_ATTRIBUTE_NORMAL, nullptr)));
+  if (!file.Valid()) return {};
   // A pipe, a serial port or a console ("NUL", "COM1", "\\.\pipe\...") is no log.
-  if (GetFileType(Win(file.Get())) != FILE_TYPE_DISK) {
+  if (GetFileType(AsHandle(file.Get())) != FILE_TYPE_DISK) {
     refusal = OpenRefusal::kNotRegular;
     return {};
   }
   LARGE_INTEGER zero{};
-  SetFilePointerEx(Win(file.Get()), zero, nullptr, FILE_END);
+  SetFilePointerEx(AsHandle(file.Get()), zero, nullptr, FILE_END);
   return file;
 }
 
 FileHandle CreateNewFileLike(const std::string& path, const std::string&) {
   // A new file takes the permissions its folder hands down, as the log did.
-  return FileHandle(reinterpret_cast<NativeHandle>(
-      CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)));
+  return FileHandle(win32::FromHandle(CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                                  FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                                  FILE_ATTRIBUTE_NORMAL, nullptr)));
 }
 
 bool ReadAt(NativeHandle file, void* data, size_t size, int64_t offset) {
@@ -80,7 +71,7 @@ bool ReadAt(NativeHandle file, void* data, size_t size, int64_t offset) {
     at.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(offset) >> 32);
     const DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
     DWORD done = 0;
-    if (!ReadFile(Win(file), p, chunk, &done, &at) || done == 0) return false;
+    if (!ReadFile(AsHandle(file), p, chunk, &done, &at) || done == 0) return false;
     p += done;
     size -= done;
     offset += done;
@@ -102,7 +93,7 @@ bool WriteAllCounted(NativeHandle file, std::span<const std::string_view> pieces
     at_end.OffsetHigh = 0xFFFFFFFF;
     const DWORD chunk = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
     DWORD done = 0;
-    if (!WriteFile(Win(file), data, chunk, &done, &at_end)) return false;
+    if (!WriteFile(AsHandle(file), data, chunk, &done, &at_end)) return false;
     if (done == 0) {
       ::SetLastError(ERROR_DISK_FULL);
       return false;
@@ -117,7 +108,7 @@ bool WriteAllCounted(NativeHandle file, std::span<const std::string_view> pieces
 bool TruncateFile(NativeHandle file, int64_t size) {
   FILE_END_OF_FILE_INFO end{};
   end.EndOfFile.QuadPart = size;
-  return SetFileInformationByHandle(Win(file), FileEndOfFileInfo, &end, sizeof end) != 0;
+  return SetFileInformationByHandle(AsHandle(file), FileEndOfFileInfo, &end, sizeof end) != 0;
 }
 
 bool IsFileAtPath(NativeHandle file, const std::string& path) {
@@ -127,7 +118,7 @@ bool IsFileAtPath(NativeHandle file, const std::string& path) {
                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (named == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION open_file{}, at_path{};
-  const bool same = Identity(Win(file), open_file) && Identity(named, at_path) &&
+  const bool same = Identity(AsHandle(file), open_file) && Identity(named, at_path) &&
                     open_file.dwVolumeSerialNumber == at_path.dwVolumeSerialNumber &&
                     open_file.nFileIndexHigh == at_path.nFileIndexHigh &&
                     open_file.nFileIndexLow == at_path.nFileIndexLow;
@@ -145,13 +136,13 @@ bool TryLockFile(NativeHandle file, LockKind kind) {
   DWORD flags = LOCKFILE_FAIL_IMMEDIATELY;
   if (kind == LockKind::kExclusive) flags |= LOCKFILE_EXCLUSIVE_LOCK;
   OVERLAPPED range = LockRange();
-  return LockFileEx(Win(file), flags, 0, 1, 0, &range) != 0;
+  return LockFileEx(AsHandle(file), flags, 0, 1, 0, &range) != 0;
 }
 
 void UnlockFile(NativeHandle file) {
   const DWORD saved = GetLastError();
   OVERLAPPED range = LockRange();
-  UnlockFileEx(Win(file), 0, 1, 0, &range);
+  UnlockFileEx(AsHandle(file), 0, 1, 0, &range);
   ::SetLastError(saved);
 }
 

@@ -8,32 +8,19 @@ namespace platform {
 
 using win32::Wide;
 
-ReadResult ReadSmallFile(const std::string& path, size_t max_size, std::string& out) {
-  out.clear();
-  const HANDLE file =
-      CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return ReadResult::kFailed;
-  FileHandle f(win32::FromHandle(file));
-  // NUL, CON, COM1 and pipes are no settings file.
-  if (GetFileType(file) != FILE_TYPE_DISK) return ReadResult::kNotRegular;
-  LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file, &size)) return ReadResult::kFailed;
-  if (static_cast<uint64_t>(size.QuadPart) > max_size) return ReadResult::kTooBig;
-  char buf[65536];
-  for (;;) {
-    DWORD n = 0;
-    if (!ReadFile(file, buf, sizeof buf, &n, nullptr)) {
-      out.clear();
-      return ReadResult::kFailed;
-    }
-    if (n == 0) return ReadResult::kRead;
-    if (out.size() + n > max_size) {
-      out.clear();
-      return ReadResult::kTooBig;
-    }
-    out.append(buf, n);
+FileHandle OpenRegularForReading(const std::string& path, ReadResult& result) {
+  result = ReadResult::kFailed;
+  FileHandle f(win32::FromHandle(CreateFileW(Wide(path).c_str(), GENERIC_READ,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)));
+  if (!f.Valid()) return {};
+  // NUL, CON, COM1 and pipes are no file to read.
+  if (GetFileType(win32::AsHandle(f.Get())) != FILE_TYPE_DISK) {
+    result = ReadResult::kNotRegular;
+    return {};
   }
+  result = ReadResult::kRead;
+  return f;
 }
 
 bool ReplaceSmallFile(const std::string& path, std::string_view content) {

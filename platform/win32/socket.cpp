@@ -1,5 +1,6 @@
 #include "platform/socket.h"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 
@@ -79,7 +80,7 @@ void Close(const Connection& n) {
 // One address: a connected socket, or nothing with the last error set
 // (WSAEINTR when stopped).
 std::optional<Connection> ConnectTo(const addrinfo& a, NativeHandle stop,
-                                   Clock::time_point deadline) {
+                                    Clock::time_point deadline) {
   const SOCKET s = socket(a.ai_family, a.ai_socktype, a.ai_protocol);
   if (s == INVALID_SOCKET) return std::nullopt;
   const Connection n{s, WSACreateEvent()};
@@ -192,14 +193,19 @@ Socket::Result Socket::ReadSome(uint8_t* buffer, size_t size, size_t& count, Nat
   }
 }
 
-bool Socket::DiscardInput() {
+bool Socket::DiscardInput(size_t limit) {
   char scrap[512];
-  for (;;) {
-    const int n = recv(native_->socket, scrap, sizeof scrap, 0);
-    if (n > 0) continue;
+  for (size_t dropped = 0; dropped < limit;) {
+    const int n =
+        recv(native_->socket, scrap, static_cast<int>(std::min(sizeof scrap, limit - dropped)), 0);
+    if (n > 0) {
+      dropped += static_cast<size_t>(n);
+      continue;
+    }
     if (n == 0) WSASetLastError(ConnectionLostError());
     return n < 0 && WSAGetLastError() == WSAEWOULDBLOCK;
   }
+  return true;
 }
 
 // The simulated sensor serves the network on POSIX only.
@@ -217,6 +223,11 @@ std::unique_ptr<Socket> Listener::Accept(NativeHandle, int) {
 
 int HostNotFoundError() {
   return WSAHOST_NOT_FOUND;
+}
+
+// The system's own text, in the user's language, says it here.
+std::string ResolverErrorText(int) {
+  return {};
 }
 
 int ConnectionLostError() {

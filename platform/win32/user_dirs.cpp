@@ -35,6 +35,14 @@ bool DirWritable(const std::string& dir) {
   return true;
 }
 
+std::string DocumentsDir() {
+  PWSTR path = nullptr;
+  if (FAILED(SHGetKnownFolderPath(FOLDERID_Documents, 0, nullptr, &path))) return {};
+  const std::wstring dir = path;
+  CoTaskMemFree(path);
+  return win32::Utf8(dir) + "\\";
+}
+
 std::string UserStateDir() {
   return LocalAppDataDir(true);
 }

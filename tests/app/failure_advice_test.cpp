@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "app/port/port_advice.h"
+#include "app/store/settings.h"
 #include "device/modbus.h"
+#include "platform/serial_ports.h"
 
 namespace {
 
@@ -161,12 +163,108 @@ TEST(FailureAdvice, APortThatCannotBeOpenedKeepsItsOwnAdviceInEachFacesWords) {
   const std::string window =
       FailureAdvice(link, K::kOs, {TAdviceFace::kWindow, false, std::nullopt});
   const std::string cli = FailureAdvice(link, K::kOs, {TAdviceFace::kCli, false, std::nullopt});
+  // The line that maps it, in the file each front end reads, with its full path.
   EXPECT_EQ(window,
             "Порт COM9 (/nonexistent/tty), адрес 0. Устройство /nonexistent/tty не найдено. "
-            "Подключите адаптер или выберите номер порта по подсказке рядом с ним; порт можно "
-            "задать и в разделе \"Ports\" файла настроек.");
+            "Подключите адаптер или исправьте строку COM9=/nonexistent/tty в разделе \"Ports\" "
+            "файла настроек " +
+                SettingsPath() + "; или выберите номер порта по подсказке рядом с ним.");
   EXPECT_NE(cli.find("выберите порт (список портов: krt-n56-cli list-ports)"), std::string::npos)
       << cli;
+  EXPECT_NE(cli.find("файла настроек " + WindowSettingsPath() + ";"), std::string::npos) << cli;
+}
+
+// A COM name no "Ports" line maps: the system's own where it names its ports
+// so, else one the section can map.
+TEST(FailureAdvice, AMissingComNameIsTheSystemsOrTheSections) {
+  TModbus link;
+  link.SetPortName("COM250");
+  EXPECT_THROW(link.Open(), Exception);
+  const std::string cli = FailureAdvice(link, K::kOs, {});
+  if (platform::SystemNamesComPorts()) {
+    EXPECT_NE(cli.find("Порта COM250 в системе нет. Подключите адаптер и выберите порт (список "
+                       "портов: krt-n56-cli list-ports)"),
+              std::string::npos)
+        << cli;
+    EXPECT_EQ(cli.find("Ports"), std::string::npos) << cli;
+  } else {
+    EXPECT_NE(cli.find("порт можно задать и в разделе \"Ports\" файла настроек " +
+                       WindowSettingsPath() + "."),
+              std::string::npos)
+        << cli;
+  }
+}
+
+// A network line hears of its server or gateway, never of a USB adapter, the
+// A/B wires or list-ports; a serial line keeps its steps.
+TEST(FailureAdvice, EachKindOfLineGetsItsOwnSteps) {
+  struct Case {
+    const char* port;
+    FailureKind kind;
+    uint8_t address;
+    std::vector<std::string> says;
+  };
+  const Case cases[] = {
+      {"/dev/ttyUSB0", K::kOs, 5, {"Адаптер не принял", "Отключите его"}},
+      {"/dev/ttyUSB0", K::kReadTimeout, 5, {"провода A и B", "list-ports", "--addr 0"}},
+      {"tcp://10.0.0.5:4001",
+       K::kOs,
+       5,
+       {"Соединение с 10.0.0.5:4001 прервано", "доступен по сети"}},
+      {"tcp://10.0.0.5:4001", K::kDisconnected, 5, {"соединение откроется заново"}},
+      {"tcp://10.0.0.5:4001",
+       K::kReadTimeout,
+       5,
+       {"через сервер порта 10.0.0.5:4001", "в режиме raw", "--addr 0"}},
+      {"rfc2217://10.0.0.5:2217", K::kReadTimeout, 5, {"в режиме RFC 2217"}},
+      {"tcp://10.0.0.5:4001", K::kBadReply, 0, {"несколько датчиков"}},
+      {"tcp://10.0.0.5:4001", K::kBadReply, 5, {"линию сервера порта 10.0.0.5:4001"}},
+      {"mbtcp://10.0.0.5", K::kWriteTimeout, 5, {"Соединение с 10.0.0.5:502 прервано"}},
+      {"mbtcp://10.0.0.5",
+       K::kReadTimeout,
+       5,
+       {"Шлюз 10.0.0.5:502 не передал ответа", "0x0B", "тайм-аут ответа меньше 200 мс",
+        "--addr 0"}},
+      // Behind a gateway, colliding replies at address 0 are dropped as a missing one is.
+      {"mbtcp://10.0.0.5", K::kReadTimeout, 0, {"0x0B", "их ответы накладываются"}},
+      {"mbtcp://10.0.0.5", K::kBadReply, 0, {"Шлюз 10.0.0.5:502 передал искажённый", "несколько"}},
+      {"mbtcp://10.0.0.5", K::kBadReply, 5, {"поздний ответ"}},
+      {"mbtcp://10.0.0.5", K::kSensorException, 5, {"прошивка"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.port) + " " + std::to_string(static_cast<int>(c.kind)));
+    TModbus link;
+    link.SetPortName(c.port);
+    link.SetAddress(c.address);
+    const std::string advice = FailureAdvice(link, c.kind, {});
+    for (const std::string& part : c.says)
+      EXPECT_NE(advice.find(part), std::string::npos) << advice;
+    if (LineKindOf(c.port) == TLineKind::kSerial) continue;
+    for (const char* never : {"Адаптер", "Отключите", "провода A и B", "list-ports"})
+      EXPECT_EQ(advice.find(never), std::string::npos) << advice;
+  }
+}
+
+TEST(FailureAdvice, LineKindComesFromTheScheme) {
+  EXPECT_EQ(LineKindOf("/dev/ttyUSB0"), TLineKind::kSerial);
+  EXPECT_EQ(LineKindOf("COM3"), TLineKind::kSerial);
+  EXPECT_EQ(LineKindOf("TCP://h:1"), TLineKind::kRawTcp);
+  EXPECT_EQ(LineKindOf("rfc2217://h:1"), TLineKind::kRfc2217);
+  EXPECT_EQ(LineKindOf("mbtcp://h"), TLineKind::kModbusTcp);
+}
+
+// Readings again and again: the advice once per kind of failure in a row.
+TEST(FailureAdvice, OnceForEachKindOfFailureInARow) {
+  const auto link = Link("COM3", 5);
+  TAdviceOnce advice;
+  const auto said = [&](FailureKind kind) { return !advice.After(*link, kind, {}).empty(); };
+  EXPECT_TRUE(said(K::kReadTimeout));
+  EXPECT_FALSE(said(K::kReadTimeout));
+  EXPECT_FALSE(said(K::kReadTimeout));
+  EXPECT_TRUE(said(K::kBadReply));
+  EXPECT_TRUE(said(K::kReadTimeout));
+  advice.Succeeded();
+  EXPECT_TRUE(said(K::kReadTimeout));
 }
 
 TEST(FailureAdvice, PermissionAdviceTellsAGroupDeviceFromARootOnlyOne) {

@@ -7,13 +7,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "app/ops/read_row.h"
+#include "app/ops/start_sequence.h"
 #include "app/ops/watch.h"
 #include "app/port/port_advice.h"
 
@@ -22,6 +26,8 @@
 #include "platform/os_error.h"
 #include "sim/sensor_sim.h"
 #include "tests/support/failure_of.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/wait_for.h"
 
 namespace {
 
@@ -108,6 +114,34 @@ TEST(WithOpenPort, AnAdapterThatGoesAwayEndsTheOperationAndIsOpenedAgain) {
   EXPECT_EQ(ReadRowTextOnPort(link), "12.500");
   EXPECT_EQ(PortAdvice(link, TAdviceFace::kCli), "");
   fs::remove(name);
+}
+
+// The adapter's other side hangs up while the sensor restarts: the read-back
+// of "Пуск" fails at once, and the failure is one line of the log, written
+// where it happened; closing the lost line does not log it again.
+TEST(WithOpenPort, ALineLostInTheReadBackIsOneFailureAndOneLine) {
+  sim::SensorConfig config;
+  config.restart_ms = 600000;
+  auto sensor = std::make_unique<sim::SensorSim>(config);
+  sensor->Start();
+  TModbus link;
+  link.SetParity(0);
+  link.SetPortName(sensor->DevicePath());
+  LogCapture capture("read_back_hang_up");
+  std::thread unplug([&] {
+    WaitFor([&] { return sensor->GetCounters().restarts > 0; });
+    // Past the restart command's own wait (200 ms), into the ten read-back
+    // attempts (2 s); on a slow machine it may come sooner, one line all the same.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    sensor.reset();
+  });
+  const auto kind = KindOf([&] { RunStartSequence(link, 5, [](TRow, const std::string&) {}); });
+  unplug.join();
+  EXPECT_EQ(kind, FailureKind::kDisconnected);
+  EXPECT_FALSE(link.IsOpen());
+  const auto lines = capture.Lines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "[E] " + platform::ErrorText(EIO)), 1)
+      << ::testing::PrintToString(lines);
 }
 
 }  // namespace

@@ -82,6 +82,24 @@ TEST_F(ProductionLineTest, ConfiguresThreeSensorsOneAfterAnother) {
   EXPECT_FALSE(link->IsOpen());
 }
 
+// A sensor that answers at its new address but reports another one is not
+// configured, and the address it answers at is not given again.
+TEST_F(ProductionLineTest, AnotherAddressReadBackIsAFailedTurnThatTakesTheAddress) {
+  line.count = 2;
+  line.first.fault = sim::Fault::kOldAddress;  // reports 1, the address it came with
+  const TLineSummary summary = Run(5, 6);
+  EXPECT_EQ(summary.configured, 0);
+  EXPECT_EQ(summary.failed, 2);
+  ASSERT_EQ(turns.size(), 2u);
+  for (size_t k = 0; k < turns.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_FALSE(turns[k].ok);
+    EXPECT_EQ(turns[k].address, 5 + k);
+    EXPECT_EQ(turns[k].result, "адрес не совпал: прочитан 1");
+    EXPECT_EQ(turns[k].where, TLineWhere::kNewAddress);
+  }
+}
+
 TEST_F(ProductionLineTest, AFailedSensorLeavesItsAddressToTheNext) {
   int found = 0;
   TLineHooks hooks;
@@ -98,6 +116,9 @@ TEST_F(ProductionLineTest, AFailedSensorLeavesItsAddressToTheNext) {
   ASSERT_EQ(turns.size(), 3u);
   EXPECT_EQ(turns[0].address, 5);
   EXPECT_EQ(turns[0].result, "Таймаут чтения");
+  // What the advice is chosen by.
+  EXPECT_EQ(turns[0].failure, FailureKind::kReadTimeout);
+  EXPECT_FALSE(turns[1].failure);
   EXPECT_EQ(turns[1].address, 5);
   EXPECT_EQ(turns[1].serial_number, 501);
   EXPECT_EQ(turns[2].address, 6);

@@ -2,6 +2,8 @@
 
 #include "app/ops/scan.h"
 
+#include "app/ops/reply_wait.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -62,9 +64,10 @@ TEST_F(ScanTest, FindsBothSensorsAndNothingElse) {
   EXPECT_EQ(link->GetReplyTimeout(), 200u);
   EXPECT_EQ(link->GetTimeoutLogLevel(), llError);
 
-  // Each empty address leaves a debug line, and nothing is an error.
+  // Each empty address leaves a debug line, and so does the listening for late
+  // replies after the last one; nothing is an error.
   const auto lines = log.Lines();
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), "[D] Таймаут чтения"), 7);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "[D] Таймаут чтения"), 7 + 1);
   const auto errors = std::count_if(lines.begin(), lines.end(),
                                     [](const std::string& l) { return l.starts_with("[E] "); });
   EXPECT_EQ(errors, 0) << ::testing::PrintToString(lines);
@@ -81,23 +84,21 @@ TEST(ScanLineTest, ReadsTheBusAsItIs) {
     const char* what;
     std::vector<sim::SensorConfig> sensors;
     std::vector<uint8_t> found;
-    std::vector<std::pair<uint8_t, std::string>> failures;
+    std::vector<std::pair<uint8_t, std::string>> failures;  // a collision as ""
   };
-  const std::string collision =
-      "ответы нескольких датчиков наложились: похоже, этот адрес у нескольких датчиков";
   const Case cases[] = {
       // The wait (300 ms) is the time a reply has to begin in; the margins are
       // wide so that a busy machine cannot move a reply across it.
       {"begins late within the wait", {with(At(3, 1003, 1), sim::Fault::kLateReply, 80)}, {3}, {}},
-      // Late beyond the wait: not found, and its reply, which comes during the
-      // next address's wait, spoils no other address.
-      {"begins after the wait", {with(At(3, 1003, 1), sim::Fault::kLateReply, 500)}, {}, {}},
+      // Late beyond the wait: its reply, which comes during the next address's
+      // wait, names it and spoils no other address; asked again, it is found.
+      {"begins after the wait", {with(At(3, 1003, 1), sim::Fault::kLateReply, 500)}, {3}, {}},
       {"split replies",
        {with(At(2, 1002, 1), sim::Fault::kSplitReply),
         with(At(5, 1005, 1), sim::Fault::kSplitReply)},
        {2, 5},
        {}},
-      {"one address twice", {At(4, 1004, 1), At(4, 2004, 1)}, {}, {{4, collision}}},
+      {"one address twice", {At(4, 1004, 1), At(4, 2004, 1)}, {}, {{4, ""}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -108,10 +109,70 @@ TEST(ScanLineTest, ReadsTheBusAsItIs) {
     std::vector<std::pair<uint8_t, std::string>> failures;
     ScanBus(*link, {1, 5, 300}, [&](const TScanStep& s) {
       if (s.found) found.push_back(s.address);
-      if (!s.failure.empty()) failures.emplace_back(s.address, s.failure);
+      if (s.collision || !s.failure.empty()) failures.emplace_back(s.address, s.failure);
     });
     EXPECT_EQ(found, c.found);
     EXPECT_EQ(failures, c.failures);
+  }
+}
+
+// The wait that follows the line: whatever it comes to on this machine, a
+// sensor slower than it is found by its late reply, within the range and
+// after its last address, among sensors that answer at once. (The simulated
+// line is deaf while a slow sensor thinks, so no quick one is asked then.)
+TEST(ScanAutoWaitTest, FindsASlowSensorAmongQuickOnes) {
+  const auto slow = [](sim::SensorConfig c) {
+    c.fault = sim::Fault::kLateReply;
+    c.late_ms = 80;
+    return c;
+  };
+  sim::SensorSim sensors{
+      std::vector{At(2, 1002, 1), slow(At(4, 1004, 1)), At(14, 1014, 1), slow(At(20, 1020, 1))}};
+  sensors.StartInProcess();
+  const auto link = SimLink(sensors);
+  std::vector<uint8_t> found;
+  std::vector<std::string> failures;
+  const TScanRange range{1, 20, kAutoWait, true};
+  const auto sensors_found = ScanBus(*link, range, [&](const TScanStep& s) {
+    if (s.found) found.push_back(s.address);
+    if (!s.failure.empty()) failures.push_back(s.failure);
+  });
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, (std::vector<uint8_t>{2, 4, 14, 20}));
+  EXPECT_EQ(failures, std::vector<std::string>{});
+  ASSERT_EQ(sensors_found.size(), 4u);
+  for (const TScanFind& f : sensors_found) {
+    SCOPED_TRACE(int{f.address});
+    EXPECT_EQ(f.serial_number, 1000 + f.address);
+    EXPECT_DOUBLE_EQ(f.l, 12.5);  // the values asked for come in the same pass
+  }
+}
+
+TEST(ReplyWaitTest, FollowsTheTurnaroundTheLineShows) {
+  struct Case {
+    const char* what;
+    std::vector<uint32_t> first_bytes_us;
+    uint32_t turnaround_us;
+    uint32_t wait_ms;
+  };
+  const uint32_t wire = TReplyWait::kWireUs;  // 8 request bytes, 3.5 characters, 1 reply byte
+  const Case cases[] = {
+      {"nothing seen yet: a sensor's few milliseconds", {}, 5000, 21},
+      {"a sensor at 3 ms", {wire + 3000, wire + 3000}, 3000, 18},
+      {"quicker than the wire: a line without its timing", {200, 300}, 0, 15},
+      {"one slow sensor among quick ones moves nothing",
+       {wire + 3000, wire + 80000, wire + 3000},
+       3000,
+       18},
+      {"a line of slow sensors", {wire + 80000, wire + 80000, wire + 3000}, 80000, 105},
+      {"never beyond a command's own wait", {wire + 900000}, 900000, 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TReplyWait wait;
+    for (uint32_t us : c.first_bytes_us) wait.Observe(us);
+    EXPECT_EQ(wait.TurnaroundUs(), c.turnaround_us);
+    EXPECT_EQ(wait.WaitMs(), c.wait_ms);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <sstream>
 
 #include "platform/exe_path.h"
@@ -97,11 +98,26 @@ TEST_F(CliComTest, APortThatDoesNotExistGivesTheSystemText) {
   // The system's text first; the advice that follows names the device.
   EXPECT_TRUE(r.err.starts_with(text + "\r\n")) << r.err;
   EXPECT_NE(r.err.find("\\\\.\\COM40"), std::string::npos) << r.err;
+  // COM40 is the system's name: the advice speaks of its ports, not of "Ports".
+  EXPECT_NE(r.err.find("Порта COM40 в системе нет"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("\"Ports\""), std::string::npos) << r.err;
   EXPECT_EQ(r.exit_code, 1);
   const std::string log = LogText();
   EXPECT_NE(log.find(": [D] Открываем порт COM40\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find(": [E] " + text + "\r\n"), std::string::npos) << log;
   EXPECT_TRUE(log.ends_with("\r\n\r\n")) << log;
+}
+
+// What the system lists (Wine's COM1 of /dev/ttyS0, where the machine has
+// one), by the name the window's hint gives it; nothing to list is said.
+TEST_F(CliComTest, ListPortsListsTheSystemsComPorts) {
+  const WinChildResult r = Run({"list-ports"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_TRUE(std::regex_match(r.out, std::regex(R"((COM(\d+)\t\\\\\.\\COM\2\t[^\r\n]*\r\n)*)")))
+      << r.out;
+  if (r.out.empty()) {
+    EXPECT_TRUE(r.err.starts_with("Последовательных портов не найдено.")) << r.err;
+  }
 }
 
 TEST_F(CliComTest, TheLogBesideTheProgramHasEveryStep) {

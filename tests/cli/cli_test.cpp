@@ -49,7 +49,7 @@ const char kUsage[] = "Использование: krt-n56-cli";
 // krt-n56-journal.csv) are no words.
 std::string EnglishRun(const std::string& text) {
   static const std::set<std::string> kCommands = {"info", "save",  "reboot", "start",
-                                                  "scan", "watch", "line"};
+                                                  "scan", "watch", "line",   "inventory"};
   std::istringstream in(text);
   std::string run;
   int words = 0;
@@ -148,7 +148,7 @@ TEST_F(CliTest, EveryCommandThroughAnEchoingAdapter) {
   // Once per opening, and never for "off".
   const std::string log = CliLog();
   size_t told = 0;
-  for (size_t at = 0; (at = log.find("эхо", at)) != std::string::npos; ++at) ++told;
+  for (size_t at = 0; (at = log.find("(эхо)", at)) != std::string::npos; ++at) ++told;
   EXPECT_EQ(told, 7u);
 }
 
@@ -168,6 +168,31 @@ TEST_F(CliTest, StartLeavesTheNewAddressEmptyWhenTheSensorStaysAway) {
   // A batch script must not take this sensor for done.
   EXPECT_EQ(r.err, "Датчик не ответил по новому адресу 7\n");
   EXPECT_EQ(r.exit_code, 3);
+}
+
+// A sensor that answers at its new address but reports another one is not
+// configured: its own exit status, its own word in the journal.
+TEST_F(CliTest, StartSaysWhenTheAddressReadBackIsAnotherOne) {
+  sensor.SetFault(sim::Fault::kOldAddress);
+  const ChildResult r = RunOnSensor({"start", "7"});
+  EXPECT_TRUE(r.out.ends_with("Адрес старый\t5\nАдрес новый\t5\n")) << r.out;
+  EXPECT_EQ(r.err, "Адрес не совпал: датчику дан адрес 7, а по нему прочитан адрес 5\n");
+  EXPECT_EQ(r.exit_code, 4);
+  const std::string journal = FileText(dir_ / "krt-n56-journal.csv");
+  EXPECT_NE(journal.find(",7,5,адрес не совпал: прочитан 5"), std::string::npos) << journal;
+  EXPECT_EQ(journal.find("настроен"), std::string::npos) << journal;
+}
+
+// A write answered with a reply to something else fails, and says nothing of success.
+TEST_F(CliTest, WriteAddrFailsOnAReplyThatIsNoEchoOfIt) {
+  for (const sim::Fault fault : {sim::Fault::kWriteAsRead, sim::Fault::kWrongRegister}) {
+    SCOPED_TRACE(static_cast<int>(fault));
+    sensor.SetFault(fault);
+    const ChildResult r = RunOnSensor({"--addr", "5", "write-addr", "9"});
+    EXPECT_EQ(FirstLine(r.err), "Ошибка пакета\n");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(CliLog().find("Записано: Addr=9"), std::string::npos);
+  }
 }
 
 TEST_F(CliTest, StartStopsAtAFailureWithTheRowsSoFar) {
@@ -268,6 +293,10 @@ TEST_F(CliTest, UsageErrorsNameTheWrongWordAndWhatIsAccepted) {
       {{"line", "5", "--addr", "0"}, "--addr", "line"},
       {{"--addr", "3", "scan"}, "--addr", "--from"},
       {{"list-ports"}, "--port", "list-ports"},  // the sensor's port, given by the fixture
+      {{"inventory"}, "--port", "inventory"},    // its lines are its values
+      // inventory's own: a switch takes no value; a wait is a number or auto.
+      {{"inventory", "--json=yes"}, "--json", "без значения"},
+      {{"inventory", "--wait", "soon"}, "\"soon\"", "auto"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -410,11 +439,24 @@ TEST_F(CliTest, ListPortsShowsTheDeviceBehindEachName) {
   EXPECT_EQ(r.out, "12.500\n");
 }
 
+TEST_F(CliTest, ListPortsWithNothingToListSaysSoOnStderr) {
+  FakeTree tree("-none");
+  const SerialRootsForChild roots(tree);
+  const ChildResult r = Run({"list-ports"});
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "Последовательных портов не найдено. Порт можно задать строкой "
+            "COMn=УСТРОЙСТВО в разделе \"Ports\" файла настроек " +
+                (dir_ / "krt-n56-setup.ini").string() + " или ключом --port.\n");
+  EXPECT_EQ(r.exit_code, 0);
+}
+
 TEST_F(CliTest, PortFailuresSayWhatToDo) {
   FakeTree tree("-fail");
   tree.AddUart("ttyS1", "0");
   const std::string no_uart = tree.Dev() + "/ttyS1";
-  WriteText(dir_ / "krt-n56-setup.ini", "[Ports]\nCOM4=" + no_uart + "\n");
+  const std::string ini = (dir_ / "krt-n56-setup.ini").string();
+  WriteText(ini, "[Ports]\nCOM4=" + no_uart + "\nCOM5=/dev/krt-gone\n");
   const SerialRootsForChild roots(tree);
   // Another program holds the sensor's port.
   const auto holder = platform::SerialPort::Open(sensor.DevicePath());
@@ -428,14 +470,21 @@ TEST_F(CliTest, PortFailuresSayWhatToDo) {
       {"/dev/krt-no-such-port", ENOENT,
        "Порт /dev/krt-no-such-port, адрес 0. Устройство /dev/krt-no-such-port не найдено. "
        "Подключите адаптер или выберите порт (список портов: krt-n56-cli list-ports); порт можно "
-       "задать и в разделе \"Ports\" файла настроек."},
+       "задать и в разделе \"Ports\" файла настроек " +
+           ini + "."},
+      // The settings file's line, named with the file.
+      {"COM5", ENOENT,
+       "Порт COM5 (/dev/krt-gone), адрес 0. Устройство /dev/krt-gone не найдено. Подключите "
+       "адаптер или исправьте строку COM5=/dev/krt-gone в разделе \"Ports\" файла настроек " +
+           ini + "; или выберите порт (список портов: krt-n56-cli list-ports)."},
       {sensor.DevicePath(), EBUSY,
        "Порт " + sensor.DevicePath() + ", адрес 0. Порт " + sensor.DevicePath() +
            " занят другой программой. Закройте её и повторите."},
       {"COM4", ENXIO,
        "Порт COM4 (" + no_uart + "), адрес 0. За COM4 стоит " + no_uart +
            ", но микросхемы UART за ним нет: выберите порт (список портов: krt-n56-cli "
-           "list-ports) или задайте порт адаптера в разделе \"Ports\" файла настроек."},
+           "list-ports) или задайте порт адаптера в разделе \"Ports\" файла настроек " +
+           ini + "."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.port);

@@ -55,8 +55,7 @@ class CliToolsTest : public CliFolder {
 };
 
 TEST_F(CliToolsTest, ScanFindsEachSensorOnce) {
-  // Address 0 reaches both: it is not asked.
-  const ChildResult r = Run({"scan", "--from", "0", "--to", "9", "--wait", "200"});
+  const ChildResult r = Run({"scan", "--from", "1", "--to", "9", "--wait", "200"});
   EXPECT_EQ(r.out, "3\t1003\t10.5\n7\t1007\t10.5\n");
   EXPECT_EQ(r.err, "");  // no progress bar off a terminal
   EXPECT_EQ(r.exit_code, 0);
@@ -73,17 +72,39 @@ TEST_F(CliToolsTest, ScanWithoutASensorFails) {
   EXPECT_EQ(r.exit_code, 1);
 }
 
+// Two sensors at one address are what the scan found: said as such, with a
+// status of their own, whether or not anything else answered.
+TEST_F(CliToolsTest, ACollisionIsAFindingWithItsOwnStatus) {
+  sensor.Plug(At(3, 2003));
+  const std::string collision =
+      "адрес 3: несколько датчиков\n"
+      "Несколько датчиков с одним адресом: подключайте их по одному и давайте каждому свой "
+      "адрес (krt-n56-cli start N).\n";
+  ChildResult r = Run({"scan", "--from", "2", "--to", "4", "--wait", "200"});
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, collision);
+  EXPECT_EQ(r.exit_code, 5);
+  r = Run({"scan", "--from", "3", "--to", "7", "--wait", "200"});
+  EXPECT_EQ(r.out, "7\t1007\t10.5\n");
+  EXPECT_EQ(r.err, collision);
+  EXPECT_EQ(r.exit_code, 5);
+}
+
 TEST_F(CliToolsTest, WatchPrintsReadingsAndGoesOnThroughAFailure) {
   ChildProcess cli(Args({"--addr", "3", "watch", "--interval", "20", "--count", "4"}));
   const std::regex reading(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}\t12\.500\t21\.0)");
   const std::string first = cli.ReadLine();
   EXPECT_TRUE(std::regex_match(first, reading)) << first;
-  sensor.IgnoreNext(1);  // one of the next reading's requests
+  sensor.IgnoreNext(2);  // the first request of each of the next two readings
   const ChildResult r = cli.Wait();
   const auto out = Lines(r.out);
-  EXPECT_EQ(out.size(), 2u) << r.out;  // four readings, the first read above
+  EXPECT_EQ(out.size(), 1u) << r.out;  // four readings, the first read above
   for (const auto& line : out) EXPECT_TRUE(std::regex_match(line, reading)) << line;
-  EXPECT_TRUE(std::regex_match(r.err, std::regex(R"(\d{4}-[-\d:T.]+\tТаймаут чтения\n)"))) << r.err;
+  // Each failure, and what to do once for both: they are of one kind.
+  EXPECT_TRUE(std::regex_match(
+      r.err, std::regex(R"(\d{4}-[-\d:T.]+\tТаймаут чтения\nПорт [^\n]+, адрес 3\. Датчик не )"
+                        R"(ответил\.[^\n]+\n\d{4}-[-\d:T.]+\tТаймаут чтения\n)")))
+      << r.err;
   EXPECT_EQ(r.exit_code, 1);
   // Failures only: no frames of the readings.
   const std::string log = CliLog();
@@ -126,7 +147,8 @@ TEST_F(CliToolsTest, BadValuesAreUsageErrorsNamingTheWord) {
   } cases[] = {
       {{"scan", "--wait", "0"}, "--wait"},
       {{"scan", "--from", "9", "--to", "3"}, "--from 9"},
-      {{"scan", "--to", "256"}, "\"256\""},
+      {{"scan", "--to", "300"}, "--to: \"300\" — не адрес; для scan допустимо 1..247"},
+      {{"scan", "--from", "0"}, "--from: \"0\" — не адрес; для scan допустимо 1..247"},
       {{"scan", "7"}, "\"7\""},
       {{"watch", "--count", "0"}, "--count"},
       {{"watch", "--interval", "x"}, "\"x\""},

@@ -228,16 +228,16 @@ TEST_F(LinkTest, OpenFailures) {
   link.SetTransportOpener([](const std::string&) { return std::make_unique<RefusingLine>(); });
   link.SetPortName("COM7");
   EXPECT_EQ(FailureOf([&] { link.Open(); }), platform::ErrorText(ENOTTY));
-  EXPECT_EQ(link.GetErrorCode(), 1);  // from the refused purge of the closing
+  // Purging it on the way out is refused as well, with the failure reported
+  // already: the closing clears the record and logs nothing more.
+  EXPECT_EQ(link.GetErrorCode(), 0);
   EXPECT_FALSE(link.IsOpen());
-  EXPECT_EQ(
-      capture.Lines(),
-      (Lines{"[E] Порт не задан", "[D] Открываем порт COM9", "[E] " + platform::ErrorText(ENOENT),
-             "[D] Открываем порт /dev/null",
-             "[E] Устройство не является последовательным портом: /dev/null",
-             "[D] Открываем порт COM7", "[D] Порт открыт", "[E] " + platform::ErrorText(ENOTTY),
-             // Purging it on the way out is refused as well.
-             "[E] " + platform::ErrorText(ENOTTY), "[D] Порт закрыт"}));
+  EXPECT_EQ(capture.Lines(),
+            (Lines{"[E] Порт не задан", "[D] Открываем порт COM9",
+                   "[E] " + platform::ErrorText(ENOENT), "[D] Открываем порт /dev/null",
+                   "[E] Устройство не является последовательным портом: /dev/null",
+                   "[D] Открываем порт COM7", "[D] Порт открыт",
+                   "[E] " + platform::ErrorText(ENOTTY), "[D] Порт закрыт"}));
 }
 
 TEST_F(LinkTest, PortInUseIsRefused) {
@@ -432,8 +432,9 @@ TEST_F(LinkTest, HangUpDuringAReadIsADisconnect) {
   // Sending to a hung-up line fails as well, and closing still works.
   const uint8_t frame[] = {1, 2, 3};
   EXPECT_NE(FailureOf([&] { link.Send(frame, 3); }), "(no failure)");
-  // Closing purges the dead line, which fails; the port is closed all the same.
-  EXPECT_EQ(FailureOf([&] { link.Close(); }), platform::ErrorText(EIO));
+  // Closing purges the dead line, which fails as the read did: that failure
+  // was reported where it happened, once. The port is closed all the same.
+  EXPECT_EQ(FailureOf([&] { link.Close(); }), kNoFailure);
   EXPECT_FALSE(link.IsOpen());
 }
 

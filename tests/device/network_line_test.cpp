@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "device/frames.h"
 #include "device/modbus.h"
 #include "device/network_line.h"
 #include "platform/event.h"
@@ -76,6 +77,11 @@ class ScriptedServer {
   std::vector<Bytes> requests_;
   std::thread thread_;
 };
+
+Bytes Concat(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
 
 const Bytes kReadL = {0x01, 0x03, 0x00, 0x02, 0x00, 0x02, 0x65, 0xCB};
 const Bytes kReplyL = {0x01, 0x03, 0x04, 0x41, 0x48, 0x00, 0x00, 0x6E, 0x19};
@@ -147,6 +153,10 @@ TEST(RawTcpLine, AReplyEndsAtItsOwnLengthOrItsSilence) {
   for (uint8_t b : kReplyL) single_bytes.push_back({30, {b}});
   const Case cases[] = {
       {"whole", {{0, kReplyL}}, kNoFailure},
+      {"stray bytes after it in the same segment",
+       {{0, Concat(kReplyL, {0x00, 0x13, 0x37})}},
+       kNoFailure},
+      {"stray bytes after it, later", {{0, kReplyL}, {5, {0x00, 0x13}}}, kNoFailure},
       {"single bytes with pauses longer than a serial line's silence", single_bytes, kNoFailure},
       {"never answers", {}, "Таймаут чтения"},
       {"noise of no known length, ended by the silence",
@@ -176,6 +186,7 @@ TEST(ModbusTcpLine, FramesAndChecksWhatTheGatewayAnswers) {
     std::function<Bytes(Bytes adu)> answer;  // from the request's MBAP frame
     std::string failure;
     int error_code;
+    bool late = false;  // the answer begins with a late one
   };
   const auto reply = [](Bytes adu, Bytes pdu) {
     adu.resize(6);
@@ -186,6 +197,15 @@ TEST(ModbusTcpLine, FramesAndChecksWhatTheGatewayAnswers) {
   const Bytes pdu_l = {0x01, 0x03, 0x04, 0x41, 0x48, 0x00, 0x00};  // unit and PDU
   const Case cases[] = {
       {"the sensor's reply", [&](Bytes a) { return reply(a, pdu_l); }, kNoFailure, 0},
+      {"the reply twice in one segment",
+       [&](Bytes a) { return Concat(reply(a, pdu_l), reply(a, pdu_l)); }, kNoFailure, 0},
+      {"a late answer and the reply in one segment",
+       [&](Bytes a) {
+         Bytes late = a;
+         late[1] -= 1;  // the request before
+         return Concat(reply(late, {0x01, 0x03, 0x04, 0x00, 0x00, 0x00, 0x00}), reply(a, pdu_l));
+       },
+       kNoFailure, 0, true},
       {"another transaction's reply",
        [&](Bytes a) {
          a[1] ^= 0x40;
@@ -245,9 +265,22 @@ TEST(ModbusTcpLine, FramesAndChecksWhatTheGatewayAnswers) {
     EXPECT_NE(
         std::find(lines.begin(), lines.end(), "[D] Передано: 00 01 00 00 00 06 01 03 00 02 00 02"),
         lines.end());
-    const Bytes answer = c.answer(mbap);
-    const std::string received =
-        "[D] Принято: " + TModbus::HexDump(answer.data(), static_cast<int32_t>(answer.size()));
+    // Each frame that came, as far as its length says: the late one passed
+    // over, the reply taken; what follows the reply is dropped unlogged.
+    Bytes answer = c.answer(mbap);
+    const auto dump = [](const Bytes& b, Bytes::const_iterator end) {
+      return TModbus::HexDump(b.data(), static_cast<int32_t>(end - b.begin()));
+    };
+    const auto frame_end = [&]() -> Bytes::const_iterator {
+      const size_t whole = MbapFrameLength(answer.data(), answer.size());
+      return answer.begin() + static_cast<std::ptrdiff_t>(std::min(whole, answer.size()));
+    };
+    if (c.late) {
+      const std::string dropped = "[D] Отброшено: " + dump(answer, frame_end());
+      EXPECT_NE(std::find(lines.begin(), lines.end(), dropped), lines.end()) << dropped;
+      answer.erase(answer.begin(), frame_end());
+    }
+    const std::string received = "[D] Принято: " + dump(answer, frame_end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), received), lines.end()) << received;
   }
 }

@@ -150,6 +150,32 @@ TEST_F(SimLinkTest, TheLinesHealthCountsWhatEachExchangeCameTo) {
   EXPECT_EQ(link.GetLineStats().Total().requests, 0u);
 }
 
+// A write is done only when the reply is its echo: function 16, the register
+// and the count sent. A well-formed reply to something else is no success.
+TEST_F(SimLinkTest, AWriteNeedsItsOwnEcho) {
+  const struct {
+    sim::Fault fault;
+    const char* failure;
+  } cases[] = {
+      {sim::Fault::kNone, "(no failure)"},
+      {sim::Fault::kWriteAsRead, "Ошибка пакета"},    // 01 03 02 00 01
+      {sim::Fault::kWrongRegister, "Ошибка пакета"},  // register 60 named for 24
+      {sim::Fault::kException, "Ошибка данных"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.fault));
+    sensor.SetFault(c.fault);
+    LogCapture capture("AWriteNeedsItsOwnEcho");
+    const std::string failure = FailureOf([&] { link.WriteAddr(9); });
+    EXPECT_EQ(failure, c.failure);
+    EXPECT_EQ(FailureOf([&] { link.SaveSettings(); }), c.failure);
+    const auto lines = capture.Lines();
+    const bool written =
+        std::find(lines.begin(), lines.end(), "[I] Записано: Addr=9") != lines.end();
+    EXPECT_EQ(written, failure == kNoFailure);
+  }
+}
+
 // Adapters that give back what they send, and the link's three answers to them.
 TEST(EchoTest, EachSettingOnEachLine) {
   const char kFound[] = "[I] Адаптер возвращает отправленные байты (эхо): они отбрасываются";

@@ -1,5 +1,5 @@
 // The journal and the simulator as a hostile world meets them, in process: a
-// disk that fills up mid-record, a writer killed mid-record, creators racing
+// disk that fills up mid-record or mid-workbook, a writer killed mid-record, creators racing
 // for a new file, cells that a spreadsheet would run, and a line polled for
 // days (the demo's sensor).
 
@@ -15,12 +15,15 @@
 
 #include "app/store/csv.h"
 #include "app/store/journal.h"
+#include "app/store/journal_xlsx.h"
 #include "app/text/readings.h"
 #include "platform/os_error.h"
 #include "platform/shared_file.h"
 #include "platform/small_file.h"
 #include "sim/bus.h"
+#include "tests/support/failure_of.h"
 #include "tests/support/file_text.h"
+#include "tests/support/stderr_capture.h"
 #include "tests/support/test_folder.h"
 
 namespace {
@@ -79,6 +82,27 @@ TEST_F(JournalFaults, ARecordThatLandsInPartIsTakenBackAndTheNextStandsAlone) {
   EXPECT_EQ(FileText(path_), kHead + "1,one\r\n");
   ASSERT_TRUE(Append("3,three\r\n")) << error_;
   EXPECT_EQ(FileText(path_), kHead + "1,one\r\n3,three\r\n");
+}
+
+// The disk fills up while the workbook is written: the failure is said in
+// the program's words only (libxlsxwriter's own "[ERROR]" lines never reach
+// stderr), and the workbook that was there stays, with nothing beside it.
+TEST_F(JournalFaults, AWorkbookThatDoesNotFitLeavesTheOldOneAndOurWordsOnly) {
+  std::string journal = kHead;
+  for (int i = 0; i < 2000; ++i) journal += std::to_string(i) + ",COM" + std::to_string(i) + "\r\n";
+  WriteText(path_, journal);
+  const std::string xlsx = (dir_ / "j.xlsx").string();
+  WriteText(xlsx, "old");
+  StderrCapture capture(dir_ / "stderr.txt");
+  std::string failure;
+  {
+    const FileSizeLimit full(4096);
+    failure = FailureOf([&] { WriteJournalXlsx(path_, xlsx); });
+  }
+  EXPECT_EQ(capture.Stop(), "");
+  EXPECT_EQ(failure, "Журнал наладки не сохранён: " + xlsx + ": " + platform::ErrorText(EFBIG));
+  EXPECT_EQ(FileText(xlsx), "old");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 3);
 }
 
 TEST_F(JournalFaults, AFragmentLeftByAKilledWriterIsCutBackBeforeTheNextRecord) {

@@ -15,6 +15,7 @@
 #include "log/log.h"
 #include "platform/os_error.h"
 #include "tests/support/log_test_util.h"
+#include "tests/support/stderr_capture.h"
 #include "tests/support/wait_for.h"
 
 namespace {
@@ -102,6 +103,33 @@ TEST_F(LogTarget, AFifoAsFatalLogHoldsNothingUp) {
     WaitFor([&] { return log.WriterEnded(); });
   });
   EXPECT_TRUE(FinishedOrUnblocked(run, fatal_)) << "the log hangs on \"fatal.log\"";
+}
+
+// A "fatal.log" that is a link planted in a folder others write is not
+// written through, and the failure goes nowhere else unsaid: stderr has it.
+TEST_F(LogTarget, AFatalLogRefusedIsSaidOnStderr) {
+  const fs::path open_folder = dir_ / "open";
+  fs::create_directory(open_folder);
+  fs::permissions(open_folder, fs::perms::all);
+  fs::create_directory(open_folder / "tool.log");  // no log can be opened there
+  const fs::path victim = dir_ / "victim.txt";
+  WriteText(victim, "mine");
+  fs::create_symlink(victim, open_folder / "fatal.log");
+  StderrCapture capture(dir_ / "stderr.txt");
+  {
+    TLog log((open_folder / "tool.log").string());
+    WaitEnded(log);
+  }
+  const std::string said = capture.Stop();
+  EXPECT_TRUE(said.starts_with("Не записан " + (open_folder / "fatal.log").string() +
+                               ": Символическая ссылка в папке, открытой для записи другим "
+                               "пользователям\nСбой лога: "))
+      << said;
+  EXPECT_TRUE(said.ends_with(
+      ": Не является обычным файлом (файл: " + (open_folder / "tool.log").string() + ")\n"))
+      << said;
+  EXPECT_EQ(FileText(victim), "mine");
+  EXPECT_FALSE(fs::exists(fatal_)) << "nothing written elsewhere instead";
 }
 
 // A file system that fills up while a line is written. The file size limit of

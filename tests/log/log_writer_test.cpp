@@ -94,8 +94,8 @@ TEST_F(FatalLog, QueueOfAnEndedWriterIsBounded) {
   EXPECT_EQ(log.DroppedLines(), extra);
 }
 
-TEST(LogWriterAlone, WithoutAnOwnerEndsAtOnceAndOpensNothing) {
-  TLogThread writer(nullptr);
+TEST(LogWriterAlone, WithoutAFileEndsAtOnceAndOpensNothing) {
+  TLogThread writer;
   while (!writer.Ended()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   writer.Add("kept in the queue, never written\r\n", true);
   EXPECT_EQ(writer.Dropped(), 0u);

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 
 #include "device/modbus.h"
 #include "sim/sensor_sim.h"
+#include "sim/timed_line.h"
 #include "tests/support/child_process.h"
 #include "tests/support/failure_of.h"
 
@@ -131,13 +133,40 @@ TEST(SimProgram, PresentsFreshSensorsOneAfterAnother) {
   EXPECT_EQ(SnAt(m, 0), "Таймаут чтения");
 }
 
+// Several sensors behind one TCP port keep the time of an RS-485 line: a read
+// of two registers takes at least its 8 + 9 characters and the turnaround.
+TEST(SimProgram, KeepsTheWireTimeOnATcpLineOfSeveralSensors) {
+  ChildProcess sim({KRT_SIM_PATH, "--tcp", "0", "--wire-timing", "--turnaround-ms", "10", "--addr",
+                    "3", "--addr", "7", "--sn", "100"});
+  const std::string path = sim.ReadLine();
+  ASSERT_TRUE(path.starts_with("tcp://127.0.0.1:")) << path;
+  TModbus m;
+  m.SetParity(0);
+  m.SetPortName(path);
+  m.Open();
+  for (const auto& [address, sn] : {std::pair{3, "100"}, std::pair{7, "101"}}) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(SnAt(m, static_cast<uint8_t>(address)), sn);
+    EXPECT_GE(std::chrono::steady_clock::now() - start,
+              std::chrono::microseconds(static_cast<int64_t>(1000 * sim::CharsMs(8 + 9))) +
+                  std::chrono::milliseconds(10));
+  }
+}
+
 TEST(SimProgram, RefusesABadCommandLine) {
   const std::vector<std::vector<std::string>> cases = {
-      {"--addr", "0"},        {"--addr", "256"},
-      {"--l", "abc"},         {"--fault", "sometimes"},
-      {"--ver", "1.300"},     {"--bogus", "1"},
-      {"--restart-ms", "-1"}, {"--addr"},
-      {"--line", "0"},        {"--line", "2", "--addr", "3", "--addr", "4"},
+      {"--addr", "0"},
+      {"--addr", "256"},
+      {"--l", "abc"},
+      {"--fault", "sometimes"},
+      {"--ver", "1.300"},
+      {"--bogus", "1"},
+      {"--restart-ms", "-1"},
+      {"--addr"},
+      {"--line", "0"},
+      {"--line", "2", "--addr", "3", "--addr", "4"},
+      {"--turnaround-ms", "-1"},
+      {"--turnaround-ms", "3ms"},
   };
   for (const auto& args : cases) {
     std::vector<std::string> argv = {KRT_SIM_PATH};

@@ -10,6 +10,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
@@ -53,7 +55,8 @@ QWidget* MakeComponent(QWidget* parent, const TComponentLayout& c) {
       break;
     case TComponentKind::kButton: {
       auto* button = new QPushButton(text, parent);
-      button->setAutoDefault(false);
+      // Enter presses the focused button, as Space does.
+      button->setAutoDefault(true);
       widget = button;
       break;
     }
@@ -84,6 +87,9 @@ TForm1::TForm1(TFormOptions options)
     : behaviour_(std::make_unique<TMainWindow>(*this, std::move(options))) {
   CreateComponents();
   FormCreate();
+  CreateMenus();
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
 }
 
 TForm1::~TForm1() {
@@ -99,7 +105,7 @@ void TForm1::CreateComponents() {
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-  setFixedSize(kFormClientWidth, kFormClientHeight);
+  setFixedSize(kFormClientWidth, kWindowClientHeight);
   // The layout was drawn for a narrow 9-point face; a wide one would clip the labels.
   QFont face = font();
   face.setFamilies({"Segoe UI", "DejaVu Sans Condensed", "Liberation Sans", "Arial"});
@@ -109,7 +115,7 @@ void TForm1::CreateComponents() {
   Panel2 = new QFrame(this);
   Panel2->setObjectName("Panel2");
   Panel2->setFrameShape(QFrame::NoFrame);
-  Panel2->setGeometry(0, 0, kFormClientWidth, kFormClientHeight);
+  Panel2->setGeometry(0, 0, kFormClientWidth, kWindowClientHeight);
 
   std::array<QWidget*, kFormLayout.size()> made{};
   for (const TComponentLayout& c : kFormLayout)
@@ -132,6 +138,12 @@ void TForm1::CreateComponents() {
   get(TComponent::kDataStringGrid, DataStringGrid);
 
   AddrSpinEdit->setToolTip(QString::fromUtf8(kAddrHint));
+  StatusLine = new QLabel(Panel2);
+  StatusLine->setObjectName(kStatusLineName);
+  StatusLine->setGeometry(kStatusLeft, kStatusTop, kStatusWidth, kStatusHeight);
+  StatusLine->setWordWrap(true);
+  StatusLine->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  StatusLine->setTextFormat(Qt::PlainText);
   QFont bold = StartButton->font();
   bold.setBold(true);
   StartButton->setFont(bold);
@@ -185,9 +197,31 @@ void TForm1::CreateComponents() {
   create();
   qApp->installEventFilter(this);
   DataStringGrid->viewport()->installEventFilter(this);
+}
 
-  if (const QScreen* screen = QGuiApplication::primaryScreen())
-    move(screen->availableGeometry().center() - rect().center());
+void TForm1::CreateMenus() {
+  MenuBar = new QMenuBar(this);
+  MenuBar->setObjectName("MenuBar");
+  // A file's path is read, not a shortcut: its '&' stays one.
+  const auto text = [](const std::string& s) {
+    return QString::fromStdString(s).replace('&', QStringLiteral("&&"));
+  };
+  for (const TMenu& menu : behaviour_->Menus()) {
+    QMenu* drop = MenuBar->addMenu(text(menu.title));
+    for (const TMenuItem& item : menu.items) {
+      QAction* action = drop->addAction(text(item.text));
+      const TMenuCommand command = item.command;
+      if (command == TMenuCommand::kNone)
+        action->setEnabled(false);
+      else
+        connect(action, &QAction::triggered, this,
+                [this, command] { behaviour_->MenuClick(command); });
+    }
+  }
+  const int top = MenuBar->sizeHint().height();
+  MenuBar->setGeometry(0, 0, kFormClientWidth, top);
+  Panel2->move(0, top);
+  setFixedSize(kFormClientWidth, top + kWindowClientHeight);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
@@ -285,9 +319,16 @@ void TForm1::SetCell(TRow row, const std::string& text) {
   DataStringGrid->item(row, 1)->setText(QString::fromStdString(text));
 }
 
-void TForm1::MarkRow(TRow row, bool marked) {
+void TForm1::MarkRow(TRow row, bool marked, const std::string& tip) {
   DataStringGrid->item(row, 0)->setBackground(marked ? QBrush(kMarkColour) : palette().button());
   DataStringGrid->item(row, 1)->setBackground(marked ? QBrush(kMarkColour) : QBrush());
+  for (int column : {0, 1})
+    DataStringGrid->item(row, column)->setToolTip(QString::fromStdString(tip));
+}
+
+void TForm1::SetStatus(const std::string& text) {
+  StatusLine->setText(QString::fromStdString(text));
+  StatusLine->setToolTip(QString::fromStdString(text));
 }
 
 void TForm1::RepaintGrid() {
@@ -301,9 +342,9 @@ void TForm1::SetBusy(bool busy) {
     QApplication::restoreOverrideCursor();
 }
 
-std::string TForm1::AskSavePath(const std::string& title, const std::string& name) {
+std::string TForm1::AskSavePath(const std::string& title, const std::string& path) {
   return QFileDialog::getSaveFileName(this, QString::fromStdString(title),
-                                      QString::fromStdString(name),
+                                      QString::fromStdString(path),
                                       QString::fromUtf8("Книга Excel (*.xlsx)"))
       .toStdString();
 }
@@ -327,4 +368,10 @@ void TForm1::OpenMonitor(std::unique_ptr<TModbus> link) {
   Monitor = new TMonitor(std::move(link), this);
   Monitor->setAttribute(Qt::WA_DeleteOnClose);
   Monitor->show();
+}
+
+void TForm1::PostDatabaseChanged() {
+  // Dropped by Qt when the window is gone before it runs.
+  QMetaObject::invokeMethod(
+      this, [this] { behaviour_->DatabaseChanged(); }, Qt::QueuedConnection);
 }

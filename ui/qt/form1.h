@@ -16,6 +16,7 @@ class QCheckBox;
 class QFrame;
 class QKeyEvent;
 class QLabel;
+class QMenuBar;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
@@ -47,6 +48,10 @@ class TForm1 : public QWidget, public TFormView {
   QPushButton* SNButton;
   QPushButton* AddrButton;
   QTableWidget* DataStringGrid;
+  // Beside the stored layout: the menus of the journal and the log above the
+  // panel, and the status line under the form, in the panel.
+  QMenuBar* MenuBar = nullptr;
+  QLabel* StatusLine = nullptr;
 
   TMainWindow& Behaviour() { return *behaviour_; }
   // Opens "Монитор" on the chosen port and address (F5, or a double click on
@@ -63,13 +68,15 @@ class TForm1 : public QWidget, public TFormView {
   void SetCaption(const std::string& caption) override;
   void SetPortHint(const std::string& hint) override;
   void SetCell(TRow row, const std::string& text) override;
-  void MarkRow(TRow row, bool marked) override;
+  void MarkRow(TRow row, bool marked, const std::string& tip) override;
+  void SetStatus(const std::string& text) override;
   void RepaintGrid() override;
   void SetBusy(bool busy) override;
   void ShowError(const std::string& text) override;
   void ShowWarning(const std::string& text) override;
   void OpenMonitor(std::unique_ptr<TModbus> link) override;
-  std::string AskSavePath(const std::string& title, const std::string& name) override;
+  void PostDatabaseChanged() override;
+  std::string AskSavePath(const std::string& title, const std::string& path) override;
 
  protected:
   // Routes the toolkit's events to the handlers; never consumes one.
@@ -77,6 +84,8 @@ class TForm1 : public QWidget, public TFormView {
 
  private:
   void CreateComponents();
+  // The menu bar from the behaviour's menus, once FormCreate gave their paths.
+  void CreateMenus();
 
   void FormCreate();
   void FormActivate();

@@ -15,10 +15,9 @@
 #include <memory>
 
 #include "app/window/window_options.h"
-#include "device/modbus.h"
+#include "app/wiring/demo_sensor.h"
 #include "log/failure.h"
 #include "platform/close_request.h"
-#include "sim/sensor_sim.h"
 #include "ui/qt/application.h"
 #include "ui/qt/form1.h"
 #include "ui/qt/monitor.h"
@@ -73,18 +72,13 @@ int main(int argc, char** argv) {
   // Outlives the window, which may still talk to it while closing.
   std::unique_ptr<sim::SensorSim> sensor;
   if (command.form.demo) {
-    sim::SensorConfig config;
-    config.drift = true;  // the monitor shows a live trace
-    sensor = std::make_unique<sim::SensorSim>(config);
     try {
-      sensor->StartInProcess();
+      sensor = StartDemoSensor();
     } catch (const Exception& e) {
       QMessageBox::critical(nullptr, QString::fromUtf8("Ошибка"),
                             QString::fromStdString(e.Message()));
       return 1;
     }
-    // Every port name then leads to the simulated sensor, without a device.
-    TModbus::SetDefaultTransportOpener(sensor->Opener());
   }
 
   auto form = std::make_unique<TForm1>(command.form);

@@ -3,6 +3,7 @@
 #include <commdlg.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <iterator>
 #include <vector>
 
@@ -12,7 +13,36 @@
 namespace {
 
 constexpr int kFontPoints = 9;
-const wchar_t kFontFace[] = L"Segoe UI";
+
+// Segoe UI, the face of Windows' own forms; where it is missing (Wine), Tahoma,
+// which has a bold face of its own: a face the system only substitutes may be
+// drawn without its weight, and "Пуск" would not be bold.
+const wchar_t* FontFace() {
+  static const wchar_t* const face = [] {
+    HDC dc = GetDC(nullptr);
+    const wchar_t* chosen = L"Segoe UI";
+    for (const wchar_t* candidate : {L"Segoe UI", L"Tahoma"}) {
+      LOGFONTW wanted{};
+      wanted.lfCharSet = DEFAULT_CHARSET;
+      wcsncpy(wanted.lfFaceName, candidate, LF_FACESIZE - 1);
+      bool found = false;
+      EnumFontFamiliesExW(
+          dc, &wanted,
+          [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found_param) {
+            *reinterpret_cast<bool*>(found_param) = true;
+            return 0;
+          },
+          reinterpret_cast<LPARAM>(&found), 0);
+      if (found) {
+        chosen = candidate;
+        break;
+      }
+    }
+    ReleaseDC(nullptr, dc);
+    return chosen;
+  }();
+  return face;
+}
 
 }  // namespace
 
@@ -27,7 +57,7 @@ HWND MakeChild(HWND parent, const wchar_t* cls, const wchar_t* text, DWORD style
 HFONT MakeFont(int dpi, int weight) {
   HFONT font = CreateFontW(-MulDiv(kFontPoints, dpi, 72), 0, 0, 0, weight, FALSE, FALSE, FALSE,
                            DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                           CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, kFontFace);
+                           CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, FontFace());
   return font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }
 
@@ -39,6 +69,15 @@ void SetChildFonts(HWND parent, HFONT font) {
         return TRUE;
       },
       reinterpret_cast<LPARAM>(font));
+}
+
+std::wstring WideLines(const std::string& text) {
+  std::wstring wide;
+  for (wchar_t c : platform::win32::Wide(text)) {
+    if (c == L'\n') wide += L'\r';
+    wide += c;
+  }
+  return wide;
 }
 
 int TextWidth(HWND hwnd) {

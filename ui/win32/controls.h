@@ -9,11 +9,14 @@
 
 // A visible child control of class cls; a failure is raised (RaiseLastLogError).
 HWND MakeChild(HWND parent, const wchar_t* cls, const wchar_t* text, DWORD style, int id = 0);
-// Segoe UI 9 pt at dpi, the face of Windows' own forms; the stock GUI font
-// when it cannot be made. The caller deletes it.
+// Segoe UI 9 pt at dpi, the face of Windows' own forms (Tahoma where it is
+// missing); the stock GUI font when it cannot be made. The caller deletes it.
 HFONT MakeFont(int dpi, int weight);
 // Sets font on every child of parent.
 void SetChildFonts(HWND parent, HFONT font);
+// UTF-8 text as UTF-16 with CR LF line breaks, as statics and tooltips break lines.
+std::wstring WideLines(const std::string& text);
+
 // The width the text of hwnd takes in its font.
 int TextWidth(HWND hwnd);
 

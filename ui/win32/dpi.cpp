@@ -22,12 +22,12 @@ int DpiOf(HWND hwnd) {
   return dpi > 0 ? dpi : kDesignDpi;
 }
 
-void AdjustRectForDpi(RECT& rect, DWORD style, DWORD ex_style, int dpi) {
+void AdjustRectForDpi(RECT& rect, DWORD style, DWORD ex_style, int dpi, bool menu) {
   using Fn = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
   static const Fn adjust_for_dpi = User32<Fn>("AdjustWindowRectExForDpi");
-  if (adjust_for_dpi && adjust_for_dpi(&rect, style, FALSE, ex_style, static_cast<UINT>(dpi)))
+  if (adjust_for_dpi && adjust_for_dpi(&rect, style, menu, ex_style, static_cast<UINT>(dpi)))
     return;
-  AdjustWindowRectEx(&rect, style, FALSE, ex_style);
+  AdjustWindowRectEx(&rect, style, menu, ex_style);
 }
 
 void MoveToSuggested(HWND hwnd, LPARAM lparam) {

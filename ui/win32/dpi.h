@@ -13,7 +13,8 @@ int DpiOf(HWND hwnd);
 inline int Scale(int value, int dpi) {
   return MulDiv(value, dpi, kDesignDpi);
 }
-// The outer rectangle of a window of this style whose client area is rect, at dpi.
-void AdjustRectForDpi(RECT& rect, DWORD style, DWORD ex_style, int dpi);
+// The outer rectangle of a window of this style whose client area is rect, at
+// dpi; menu when it has a menu bar.
+void AdjustRectForDpi(RECT& rect, DWORD style, DWORD ex_style, int dpi, bool menu = false);
 // WM_DPICHANGED: moves hwnd to the rectangle the system suggests (its lparam).
 void MoveToSuggested(HWND hwnd, LPARAM lparam);

@@ -26,6 +26,8 @@ constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
 // Control ids, from the component's place in the layout table; none is
 // IDOK or IDCANCEL, which the dialog keys send.
 constexpr int kFirstId = 100;
+// Posted by the journal's sender thread (PostDatabaseChanged).
+constexpr UINT kDatabaseMessage = WM_APP + 2;
 constexpr int IdOf(TComponent c) {
   return kFirstId + static_cast<int>(c);
 }
@@ -45,17 +47,25 @@ HWND MakeControl(HWND parent, const TComponentLayout& c) {
   }
 }
 
+// Menu ids: past every control's; none is IDOK or IDCANCEL either.
+constexpr int kFirstMenuId = 1000;
+// The tool of the row tip, in the grid.
+constexpr UINT_PTR kRowTipId = 1;
+
+// A tooltip tool for control, with text.
+void AddTool(HWND tooltip, HWND form, HWND control, wchar_t* text) {
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  tool.hwnd = form;
+  tool.uId = reinterpret_cast<UINT_PTR>(control);
+  tool.lpszText = text;
+  SendMessageW(tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
 // A tooltip tool for each part of a spin edit, with text.
 void AddHint(HWND tooltip, HWND form, const TSpinEdit& spin, wchar_t* text) {
-  for (HWND part : {spin.Edit(), spin.UpDown()}) {
-    TTTOOLINFOW tool{};
-    tool.cbSize = sizeof tool;
-    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    tool.hwnd = form;
-    tool.uId = reinterpret_cast<UINT_PTR>(part);
-    tool.lpszText = text;
-    SendMessageW(tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-  }
+  for (HWND part : {spin.Edit(), spin.UpDown()}) AddTool(tooltip, form, part, text);
 }
 
 // Labels and the check box take what their text needs, as they did where the
@@ -88,8 +98,10 @@ TForm1::TForm1(TFormOptions options)
                       kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT, kFormClientWidth, kFormClientHeight,
                       nullptr, nullptr, GetModuleHandleW(nullptr), this);
   if (!Form1Handle) RaiseLastLogError();
+  post_target_.store(Form1Handle);
   CreateComponents();
   FormCreate();
+  CreateMenus();
 }
 
 TForm1::~TForm1() {
@@ -130,6 +142,7 @@ void TForm1::CreateComponents() {
   DataStringGrid.on_resize = [this] { DataStringGridResize(); };
   DataStringGrid.on_dbl_click = [this](int row) { behaviour_->DataStringGridDblClick(row); };
   DataStringGrid.on_context_menu = [this](LPARAM where) { DataStringGridContextPopup(where); };
+  StatusLine = MakeChild(Panel2, WC_STATICW, L"", SS_LEFT | SS_NOPREFIX | SS_NOTIFY);
 
   AddrHint = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                              WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
@@ -140,7 +153,17 @@ void TForm1::CreateComponents() {
     AddHint(AddrHint, form, AddrSpinEdit, hint);
     port_hint_ = L" ";
     AddHint(AddrHint, form, PortSpinEdit, port_hint_.data());
-    // A width makes the tooltip break its text at CR LF.
+    status_tip_ = L"";
+    AddTool(AddrHint, form, StatusLine, status_tip_.data());
+    // The marked row's tip: a rectangle of the grid, set when the row is marked.
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_SUBCLASS;
+    tool.hwnd = DataStringGrid.Handle();
+    tool.uId = kRowTipId;
+    tool.lpszText = row_tip_.data();
+    SendMessageW(AddrHint, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    // A width makes the tooltip break its text at CR LF, and long lines at words.
     SendMessageW(AddrHint, TTM_SETMAXTIPWIDTH, 0, 400);
   }
 
@@ -159,11 +182,12 @@ void TForm1::Layout(int dpi) {
   for (HFONT font : {old_font, old_bold})
     if (font) DeleteObject(font);
 
-  RECT outer{0, 0, Scale(kFormClientWidth, dpi), Scale(kFormClientHeight, dpi)};
-  AdjustRectForDpi(outer, kFormStyle, kFormExStyle, dpi);
+  RECT outer{0, 0, Scale(kFormClientWidth, dpi), Scale(kWindowClientHeight, dpi)};
+  AdjustRectForDpi(outer, kFormStyle, kFormExStyle, dpi, MenuBar != nullptr);
   SetWindowPos(Form1Handle, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  MoveWindow(Panel2, 0, 0, Scale(kFormClientWidth, dpi), Scale(kFormClientHeight, dpi), TRUE);
+  MoveWindow(Panel2, 0, 0, Scale(kFormClientWidth, dpi), Scale(kWindowClientHeight, dpi), TRUE);
+  Place(StatusLine, kStatusLeft, kStatusTop, kStatusWidth, kStatusHeight, dpi);
 
   const int check_extra = GetSystemMetrics(SM_CXMENUCHECK) * dpi / kDesignDpi + Scale(6, dpi);
   DataStringGrid.SetRowHeight(Scale(kGridRowHeight, dpi));
@@ -195,6 +219,34 @@ void TForm1::Layout(int dpi) {
   }
   DataStringGridResize();
   InvalidateRect(Form1Handle, nullptr, TRUE);
+}
+
+void TForm1::CreateMenus() {
+  MenuBar = CreateMenu();
+  if (!MenuBar) return;
+  // A file's path is read, not a shortcut: its '&' stays one.
+  const auto text = [](const std::string& s) {
+    std::wstring out;
+    for (wchar_t c : platform::win32::Wide(s)) {
+      if (c == L'&') out += L'&';
+      out += c;
+    }
+    return out;
+  };
+  for (const TMenu& menu : behaviour_->Menus()) {
+    HMENU drop = CreatePopupMenu();
+    if (!drop) continue;
+    for (const TMenuItem& item : menu.items) {
+      const UINT id = static_cast<UINT>(kFirstMenuId + menu_commands_.size());
+      menu_commands_.push_back(item.command);
+      AppendMenuW(drop, MF_STRING | (item.command == TMenuCommand::kNone ? MF_GRAYED : 0), id,
+                  text(item.text).c_str());
+    }
+    AppendMenuW(MenuBar, MF_POPUP, reinterpret_cast<UINT_PTR>(drop), text(menu.title).c_str());
+  }
+  // The window owns it from here on, and grows by its height.
+  SetMenu(Form1Handle, MenuBar);
+  Layout(dpi_);
 }
 
 void TForm1::Show() {
@@ -262,7 +314,11 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
       }
       PostQuitMessage(0);
       return 0;
+    case kDatabaseMessage:
+      behaviour_->DatabaseChanged();
+      return 0;
     case WM_NCDESTROY:
+      post_target_.store(nullptr);
       SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
       Form1Handle = nullptr;
       return DefWindowProcW(hwnd, msg, wparam, lparam);
@@ -273,6 +329,10 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
 }
 
 void TForm1::OnCommand(int id, int code) {
+  if (id >= kFirstMenuId && static_cast<size_t>(id - kFirstMenuId) < menu_commands_.size()) {
+    behaviour_->MenuClick(menu_commands_[id - kFirstMenuId]);
+    return;
+  }
   if (id == IDOK) {
     // Enter on a push button that is not the default one: that button.
     HWND focus = GetFocus();
@@ -359,8 +419,37 @@ void TForm1::SetCell(TRow row, const std::string& text) {
   DataStringGrid.SetCell(1, row, text);
 }
 
-void TForm1::MarkRow(TRow row, bool marked) {
+void TForm1::MarkRow(TRow row, bool marked, const std::string& tip) {
   DataStringGrid.MarkRow(row, marked);
+  if (!AddrHint) return;
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.hwnd = DataStringGrid.Handle();
+  tool.uId = kRowTipId;
+  // The row's band of the grid; nowhere while no row is marked.
+  if (marked) {
+    GetClientRect(DataStringGrid.Handle(), &tool.rect);
+    tool.rect.top = row * DataStringGrid.RowHeight();
+    tool.rect.bottom = tool.rect.top + DataStringGrid.RowHeight();
+  }
+  SendMessageW(AddrHint, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
+  SetTip(DataStringGrid.Handle(), kRowTipId, tip, row_tip_);
+}
+
+void TForm1::SetStatus(const std::string& text) {
+  SetWindowTextW(StatusLine, WideLines(text).c_str());
+  SetTip(Form1Handle, reinterpret_cast<UINT_PTR>(StatusLine), text, status_tip_);
+}
+
+void TForm1::SetTip(HWND owner, UINT_PTR id, const std::string& tip, std::wstring& text) {
+  if (!AddrHint) return;
+  text = WideLines(tip);
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.hwnd = owner;
+  tool.uId = id;
+  tool.lpszText = text.data();
+  SendMessageW(AddrHint, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 void TForm1::RepaintGrid() {
@@ -388,9 +477,9 @@ void TForm1::DataStringGridContextPopup(LPARAM where) {
   if (chosen == kSaveJournalId) behaviour_->SaveJournalClick();
 }
 
-std::string TForm1::AskSavePath(const std::string& title, const std::string& name) {
-  if (save_dialog) return save_dialog(name);
-  return AskSaveFile(Form1Handle, title, name, L"Книга Excel (*.xlsx)\0*.xlsx\0", L"xlsx");
+std::string TForm1::AskSavePath(const std::string& title, const std::string& path) {
+  if (save_dialog) return save_dialog(path);
+  return AskSaveFile(Form1Handle, title, path, L"Книга Excel (*.xlsx)\0*.xlsx\0", L"xlsx");
 }
 
 void TForm1::ShowError(const std::string& text) {
@@ -419,21 +508,8 @@ void TForm1::SetCaption(const std::string& caption) {
 }
 
 void TForm1::SetPortHint(const std::string& hint) {
-  if (!AddrHint) return;
-  // The tooltip breaks its lines at CR LF.
-  port_hint_.clear();
-  for (wchar_t c : platform::win32::Wide(hint)) {
-    if (c == L'\n') port_hint_ += L'\r';
-    port_hint_ += c;
-  }
-  for (HWND part : {PortSpinEdit.Edit(), PortSpinEdit.UpDown()}) {
-    TTTOOLINFOW tool{};
-    tool.cbSize = sizeof tool;
-    tool.hwnd = Form1Handle;
-    tool.uId = reinterpret_cast<UINT_PTR>(part);
-    tool.lpszText = port_hint_.data();
-    SendMessageW(AddrHint, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
-  }
+  for (HWND part : {PortSpinEdit.Edit(), PortSpinEdit.UpDown()})
+    SetTip(Form1Handle, reinterpret_cast<UINT_PTR>(part), hint, port_hint_);
 }
 
 int TForm1::Port() const {
@@ -458,4 +534,8 @@ bool TForm1::UseAddress() const {
 
 void TForm1::SetUseAddress(bool use) {
   SendMessageW(UseAddrCheckBox, BM_SETCHECK, use ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void TForm1::PostDatabaseChanged() {
+  if (HWND hwnd = post_target_.load()) PostMessageW(hwnd, kDatabaseMessage, 0, 0);
 }

@@ -4,13 +4,16 @@
 // over. Messages reach the behaviour through the handlers below, named after
 // their component and event.
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/text/value_text.h"
 #include "app/window/form_view.h"
 #include "app/window/main_window.h"
+#include "ui/win32/message_box.h"
 #include "ui/win32/spin_edit.h"
 #include "ui/win32/string_grid.h"
 #include "ui/win32/win.h"
@@ -51,9 +54,9 @@ class TForm1 : public TFormView {
   // The text of column 1 in row.
   const std::string& ValueCell(int row) const { return DataStringGrid.Cell(1, row); }
 
-  // Shows a box; MessageBoxW unless a test puts its own in (it gets the
+  // Shows a box; ShowMessageBox unless a test puts its own in (it gets the
   // owner, the text, the caption and the type, and must return as the box does).
-  std::function<int(HWND, const wchar_t*, const wchar_t*, UINT)> message_box = MessageBoxW;
+  std::function<int(HWND, const wchar_t*, const wchar_t*, UINT)> message_box = ShowMessageBox;
   // The grid's context menu; TrackPopupMenu unless a test puts its own in (it
   // gets the menu and returns the command chosen, 0 for none).
   std::function<UINT(HMENU)> track_menu;
@@ -66,6 +69,8 @@ class TForm1 : public TFormView {
 
   // Components, each named like the one of the stored layout.
   HWND Form1Handle = nullptr;
+  // Form1Handle for other threads' posts; null once the window goes.
+  std::atomic<HWND> post_target_{nullptr};
   HWND Panel2 = nullptr;
   HWND Label1 = nullptr;
   TSpinEdit PortSpinEdit{1, 255};
@@ -80,18 +85,24 @@ class TForm1 : public TFormView {
   HWND SNButton = nullptr;
   HWND AddrButton = nullptr;
   TStringGrid DataStringGrid{2, ::kRows};
+  // Beside the stored layout: the status line under the form, and the menus
+  // of the journal and the log.
+  HWND StatusLine = nullptr;
+  HMENU MenuBar = nullptr;
   HWND AddrHint = nullptr;  // the hint of AddrSpinEdit
   HWND PortHint = nullptr;  // the hint of PortSpinEdit
 
   // TFormView: the grid, the boxes, the cursor, the monitor, then the controls
   void SetCell(TRow row, const std::string& text) override;
-  void MarkRow(TRow row, bool marked) override;
+  void MarkRow(TRow row, bool marked, const std::string& tip) override;
+  void SetStatus(const std::string& text) override;
   void RepaintGrid() override;
   void ShowError(const std::string& text) override;
   void ShowWarning(const std::string& text) override;
   void SetBusy(bool busy) override;
   void OpenMonitor(std::unique_ptr<TModbus> link) override;
-  std::string AskSavePath(const std::string& title, const std::string& name) override;
+  void PostDatabaseChanged() override;
+  std::string AskSavePath(const std::string& title, const std::string& path) override;
   void SetCaption(const std::string& caption) override;
   void SetPortHint(const std::string& hint) override;
   int Port() const override;
@@ -103,6 +114,11 @@ class TForm1 : public TFormView {
 
  private:
   void CreateComponents();
+  // The menu bar from the behaviour's menus, once FormCreate gave their paths.
+  void CreateMenus();
+  // The tip of a tool of the form's tooltip: the tool hwnd (a control, or
+  // owner with a rectangle for id), its text kept in text.
+  void SetTip(HWND owner, UINT_PTR id, const std::string& tip, std::wstring& text);
   // Places every component and sets the fonts for dpi.
   void Layout(int dpi);
   void OnCommand(int id, int code);
@@ -119,6 +135,9 @@ class TForm1 : public TFormView {
   std::unique_ptr<TMainWindow> behaviour_;
   std::unique_ptr<TMonitor> monitor_;
   std::wstring port_hint_;  // the tooltip keeps a pointer to it
+  std::wstring status_tip_;
+  std::wstring row_tip_;
+  std::vector<TMenuCommand> menu_commands_;  // by menu id
   HFONT font_ = nullptr;
   HFONT bold_font_ = nullptr;
   int dpi_ = 96;

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "app/window/window_options.h"
-#include "device/modbus.h"
+#include "app/wiring/demo_sensor.h"
 #include "log/failure.h"
 #include "platform/close_request.h"
 #include "platform/win32/utf.h"
-#include "sim/sensor_sim.h"
 #include "ui/win32/form1.h"
+#include "ui/win32/message_box.h"
 #include "ui/win32/monitor.h"
 #include "ui/win32/win.h"
 // windows.h first
@@ -23,7 +23,7 @@
 namespace {
 
 void ShowFailure(const std::string& text) {
-  MessageBoxW(nullptr, platform::win32::Wide(text).c_str(), L"Ошибка", MB_ICONERROR | MB_OK);
+  ShowMessageBox(nullptr, platform::win32::Wide(text).c_str(), L"Ошибка", MB_ICONERROR | MB_OK);
 }
 
 // Text on a standard stream of a program without a console of its own: the
@@ -92,14 +92,7 @@ int main() {
   std::unique_ptr<sim::SensorSim> sensor;
   std::unique_ptr<TForm1> form;
   try {
-    if (command.form.demo) {
-      sim::SensorConfig config;
-      config.drift = true;  // the monitor shows a live trace
-      sensor = std::make_unique<sim::SensorSim>(config);
-      sensor->StartInProcess();
-      // Every port name then leads to the simulated sensor, without a device.
-      TModbus::SetDefaultTransportOpener(sensor->Opener());
-    }
+    if (command.form.demo) sensor = StartDemoSensor();
     form = std::make_unique<TForm1>(command.form);
   } catch (const Exception& e) {
     ShowFailure(e.Message());

@@ -87,6 +87,7 @@ void TMonitor::CreateComponents() {
   SaveButton = MakeButton(hwnd, kSaveCaption, kIdSave);
   Plot.Create(hwnd);
   StatsGrid.Create(hwnd, 0);
+  StatsGrid.AlignValuesRight();
   for (int c = 0; c < kStatColumnCount; ++c) StatsGrid.SetCell(c + 1, 0, kStatColumns[c]);
   StatsGrid.SetCell(0, 1, RowCaption(kRowL));
   StatsGrid.SetCell(0, 2, RowCaption(kRowT));
@@ -253,13 +254,7 @@ void TMonitor::RepaintPlot() {
 }
 
 void TMonitor::SetStatus(const std::string& text) {
-  std::wstring wide;
-  // A static breaks its lines at CR LF.
-  for (wchar_t c : platform::win32::Wide(text)) {
-    if (c == L'\n') wide += L'\r';
-    wide += c;
-  }
-  SetWindowTextW(StatusLabel, wide.c_str());
+  SetWindowTextW(StatusLabel, WideLines(text).c_str());
 }
 
 void TMonitor::SetLinkHealth(const std::string& text) {

@@ -186,8 +186,9 @@ void TStringGrid::Paint(HDC dc) const {
       SetTextColor(dc, GetSysColor(text_color));
       RECT text_rect{cell.left + pad, cell.top, cell.right - pad, cell.bottom - 1};
       const std::wstring text = platform::win32::Wide(Cell(col, row));
+      const UINT align = values_right_ && row > 0 && col > 0 ? DT_RIGHT : DT_LEFT;
       DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &text_rect,
-                DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+                align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
       if (selected && focused) {
         RECT focus = cell;
         InflateRect(&focus, -1, -1);

@@ -33,6 +33,9 @@ class TStringGrid {
   int ClientWidth() const;
   // Paints what is invalid now, before returning.
   void Repaint();
+  // Numbers right-aligned: the cells below row 0 and right of column 0 (a
+  // table with a row of column captions).
+  void AlignValuesRight() { values_right_ = true; }
   // A row's cells in the warning colour, or back to normal.
   void MarkRow(int row, bool marked);
   bool Marked(int row) const { return marked_.at(row); }
@@ -61,6 +64,7 @@ class TStringGrid {
   std::vector<int> col_widths_;
   std::vector<bool> marked_;
   int row_height_ = 24;
+  bool values_right_ = false;
   int row_ = 0;
   HFONT font_ = nullptr;  // the parent's, not owned
 };

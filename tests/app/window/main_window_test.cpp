@@ -12,8 +12,10 @@
 #include <functional>
 #include <sstream>
 
+#include "app/port/port_session.h"
 #include "app/store/journal.h"
 #include "app/store/settings.h"
+#include "app/window/save_folder.h"
 #include "device/modbus.h"
 #include "device/serial_transport.h"
 #include "log/log.h"
@@ -35,6 +37,7 @@ class MainWindowTest : public ::testing::Test {
   void SetUp() override {
     std::remove(SettingsPath().c_str());
     fs::remove_all(JournalPath());
+    SetLastSaveFolder("");
     sim::SensorConfig config;
     config.address = 7;
     config.version = 0x0A05;
@@ -251,6 +254,61 @@ TEST_F(MainWindowTest, StartWritesItsJournalRecordAndRaisesTheAddress) {
   }
 }
 
+TEST_F(MainWindowTest, TheStatusLineSaysHowEachOperationEnded) {
+  Create("Addr=5\n");
+  window->DispButtonClick();
+  EXPECT_EQ(view.status, "Перемещение: 12.500 (порт COM3, адрес 0)");
+  view.use_address = true;
+  view.address = 7;
+  window->SNButtonClick();
+  EXPECT_EQ(view.status, "Серийный номер: -2 (порт COM3, адрес 7)");
+  view.address = 5;
+  window->StartButtonClick();
+  EXPECT_EQ(view.status, "Датчик настроен: адрес 5; записано в журнал наладки");
+  EXPECT_FALSE(view.marked[kRowNewAddr]);
+  // A failure: the box first, then its text and advice stay on the line.
+  sensor->SetFault(sim::Fault::kSilent);
+  view.calls.clear();
+  window->TempButtonClick();
+  ASSERT_EQ(view.calls.size(), 3u);
+  EXPECT_TRUE(view.calls[1].starts_with("error: Таймаут чтения\n\n")) << view.calls[1];
+  EXPECT_TRUE(view.status.starts_with(
+      "Таймаут чтения. Порт COM3 (in-process), адрес 5. Датчик не ответил. Проверьте"))
+      << view.status;
+}
+
+TEST_F(MainWindowTest, TheMenusShowTheJournalAndTheLog) {
+  for (bool demo : {false, true}) {
+    SCOPED_TRACE(demo ? "demo" : "plain");
+    view = RecordingView();
+    Create("", {.demo = demo, .all_ports = {}});
+    const std::vector<TMenu> menus = window->Menus();
+    ASSERT_EQ(menus.size(), 2u);
+    EXPECT_EQ(menus[0].title, "Журнал наладки");
+    EXPECT_EQ(menus[1].title, "Лог");
+    // Each opens with its file's full path, a line to read.
+    EXPECT_EQ(menus[0].items.front().text, JournalPath());
+    EXPECT_EQ(menus[1].items.front().text, Log->GetFileName());
+    EXPECT_TRUE(fs::path(JournalPath()).is_absolute());
+    std::vector<std::string> texts;
+    std::vector<TMenuCommand> commands;
+    for (const TMenu& menu : menus)
+      for (const TMenuItem& item : menu.items) {
+        texts.push_back(item.text);
+        commands.push_back(item.command);
+      }
+    const bool marked = std::count(texts.begin(), texts.end(),
+                                   "Записи демо-режима помечены \"демо\" в столбце \"Порт\"");
+    EXPECT_EQ(marked, demo);
+    std::vector<TMenuCommand> expected = {TMenuCommand::kNone, TMenuCommand::kSaveJournal,
+                                          TMenuCommand::kOpenJournalFolder, TMenuCommand::kNone,
+                                          TMenuCommand::kOpenLogFolder};
+    if (demo) expected.insert(expected.begin() + 1, TMenuCommand::kNone);
+    EXPECT_EQ(commands, expected);
+    window.reset();
+  }
+}
+
 TEST_F(MainWindowTest, AFailedReadBackIsMarkedUntilTheNextOperation) {
   Create("Addr=5\n");
   sensor->SetRestartMs(600000);
@@ -258,9 +316,33 @@ TEST_F(MainWindowTest, AFailedReadBackIsMarkedUntilTheNextOperation) {
   EXPECT_EQ(view.cells[kRowNewAddr], "");
   EXPECT_TRUE(view.marked[kRowNewAddr]);
   EXPECT_EQ(std::count(view.marked.begin(), view.marked.end(), true), 1);
-  EXPECT_TRUE(view.Boxes().empty());  // no box: the row says it
-  window->TempButtonClick();          // fails: the sensor is still restarting
+  EXPECT_TRUE(view.Boxes().empty());  // no box: the row and the status line say it
+  EXPECT_EQ(view.status,
+            "Датчик не ответил по новому адресу 5: Порт COM3 (in-process), адрес 5. Новый адрес 5 "
+            "уже отправлен датчику, и датчик мог его принять. Прочтите его адрес кнопкой \"Адрес\" "
+            "со снятым флажком \"Использовать адрес\" (адрес 0).");
+  EXPECT_EQ(view.tips[kRowNewAddr], view.status);
+  window->TempButtonClick();  // fails: the sensor is still restarting
   EXPECT_FALSE(view.marked[kRowNewAddr]);
+  EXPECT_EQ(view.tips[kRowNewAddr], "");
+}
+
+// Another address read back: the row shows it, marked, and a warning says
+// what is wrong; the spin box does not move on to the next sensor.
+TEST_F(MainWindowTest, AnotherAddressReadBackIsNoSuccess) {
+  Create("Addr=5\nAutoIncrement=1\n");
+  sensor->SetRestartMs(0);
+  sensor->SetFault(sim::Fault::kOldAddress);
+  window->StartButtonClick();
+  EXPECT_EQ(view.cells[kRowNewAddr], "7");
+  EXPECT_TRUE(view.marked[kRowNewAddr]);
+  EXPECT_EQ(view.Boxes(),
+            std::vector<std::string>{"warning: Адрес не совпал: датчику дан адрес 5, а по нему "
+                                     "прочитан адрес 7"});
+  EXPECT_EQ(view.address, 5);
+  const auto records = JournalRecords();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_TRUE(records[0].ends_with(",7,5,7,адрес не совпал: прочитан 7")) << records[0];
 }
 
 TEST_F(MainWindowTest, ReadBackAttempts) {
@@ -360,6 +442,17 @@ TEST_F(MainWindowTest, StartFailureShowsItsBoxUnderTheWaitCursorAndIsJournalled)
       << boxes[0];
   EXPECT_EQ(view.calls.back(), "idle");
   EXPECT_FALSE(view.marked[kRowNewAddr]);  // the box says it
+  // Once the box is closed, the status line keeps its text and advice on one line.
+  const auto status = std::find_if(view.calls.begin(), view.calls.end(),
+                                   [](const std::string& c) { return c.starts_with("status: "); });
+  ASSERT_NE(status, view.calls.end());
+  EXPECT_GT(status - view.calls.begin(),
+            std::find(view.calls.begin(), view.calls.end(), boxes[0]) - view.calls.begin());
+  const std::string text = boxes[0].substr(std::string("error (busy): ").size());
+  const size_t paragraph = text.find("\n\n");
+  // The system's text may end in a full stop of its own (Windows): one, not two.
+  const std::string first = text.substr(0, paragraph);
+  EXPECT_EQ(view.status, first + (first.ends_with('.') ? " " : ". ") + text.substr(paragraph + 2));
   const auto records = JournalRecords();
   ASSERT_EQ(records.size(), 1u);
   EXPECT_NE(records[0].find(",COM9,"), std::string::npos);
@@ -376,13 +469,15 @@ TEST_F(MainWindowTest, AJournalThatCannotBeWrittenIsAWarning) {
   EXPECT_EQ(boxes[0], "warning: Журнал наладки не записан: " + JournalPath() +
                           ": Не является обычным файлом\nДатчик настроен, но запись о нём в "
                           "журнал наладки не добавлена.");
+  EXPECT_EQ(view.status, "Датчик настроен: адрес 5; журнал наладки не записан");
 }
 
 TEST_F(MainWindowTest, TheGridsMenuSavesTheJournalAsAWorkbook) {
   Create("Addr=5\n");
   const std::string xlsx = fs::path(JournalPath()).replace_extension("xlsx").string();
   fs::remove(xlsx);
-  const std::string asked = std::string("save: ") + kSaveJournalTitle + ": krt-n56-journal.xlsx";
+  // Once a file was saved, the dialogs start in its folder.
+  const std::string asked = std::string("save: ") + kSaveJournalTitle + ": " + xlsx;
   view.save_path = xlsx;
   window->SaveJournalClick();  // no journal yet
   ASSERT_EQ(view.Boxes().size(), 1u);
@@ -397,6 +492,7 @@ TEST_F(MainWindowTest, TheGridsMenuSavesTheJournalAsAWorkbook) {
   view.save_path = xlsx;
   window->SaveJournalClick();
   EXPECT_TRUE(FileText(xlsx).starts_with("PK"));
+  EXPECT_EQ(view.status, "Журнал наладки сохранён: " + xlsx);
   view.save_path = (fs::path(xlsx).parent_path() / "no-such-folder" / "j.xlsx").string();
   window->SaveJournalClick();
   fs::remove(xlsx);
@@ -407,6 +503,54 @@ TEST_F(MainWindowTest, TheGridsMenuSavesTheJournalAsAWorkbook) {
   EXPECT_EQ(std::vector<std::string>(view.calls.begin() + 1, view.calls.begin() + 4),
             (std::vector<std::string>{asked, "busy", "idle"}));
 }
+
+#ifndef _WIN32
+// The first dialog starts in the documents folder; the next ones, in this run
+// and the next, where the last file went ("SaveDir").
+TEST_F(MainWindowTest, SaveDialogsStartInTheDocumentsThenInTheLastFolder) {
+  const fs::path home = fs::absolute("save-folder-home");
+  fs::remove_all(home);
+  fs::create_directories(home / ".config");
+  fs::create_directories(home / "Документы");
+  fs::create_directories(home / "elsewhere");
+  std::ofstream(home / ".config" / "user-dirs.dirs") << "# written by xdg-user-dirs-update\n"
+                                                     << "XDG_DOCUMENTS_DIR=\"$HOME/Документы\"\n";
+  const std::string old_home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  const char* old_config = std::getenv("XDG_CONFIG_HOME");
+  const std::string saved_config = old_config ? old_config : "";
+  setenv("HOME", home.c_str(), 1);
+  unsetenv("XDG_CONFIG_HOME");
+  const std::string title = std::string("save: ") + kSaveJournalTitle + ": ";
+
+  Create("Addr=5\n");
+  window->SaveJournalClick();  // cancelled
+  EXPECT_EQ(view.calls.back(), title + (home / "Документы" / "krt-n56-journal.xlsx").string());
+  window->StartButtonClick();
+  view.save_path = (home / "elsewhere" / "j.xlsx").string();
+  window->SaveJournalClick();
+  view.save_path.clear();
+  window->SaveJournalClick();
+  EXPECT_EQ(view.calls.back(), title + (home / "elsewhere" / "krt-n56-journal.xlsx").string());
+  window->FormDestroy();
+  EXPECT_NE(FileText(SettingsPath()).find("SaveDir=" + (home / "elsewhere").string() + "/\n"),
+            std::string::npos);
+
+  // The next run reads it; a folder gone since is passed over.
+  window.reset();
+  SetLastSaveFolder("");
+  Create("SaveDir=" + (home / "elsewhere").string() + "/\n");
+  window->SaveJournalClick();
+  EXPECT_EQ(view.calls.back(), title + (home / "elsewhere" / "krt-n56-journal.xlsx").string());
+  window.reset();
+  Create("SaveDir=" + (home / "gone").string() + "/\n");
+  window->SaveJournalClick();
+  EXPECT_EQ(view.calls.back(), title + (home / "Документы" / "krt-n56-journal.xlsx").string());
+
+  setenv("HOME", old_home.c_str(), 1);
+  if (old_config) setenv("XDG_CONFIG_HOME", saved_config.c_str(), 1);
+  fs::remove_all(home);
+}
+#endif
 
 TEST_F(MainWindowTest, DemoModeSaysSo) {
   LogCapture log("main_window_demo");

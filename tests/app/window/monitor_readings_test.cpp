@@ -45,7 +45,8 @@ TEST(MonitorReadings, ReadsPausesAndShowsStatistics) {
 
   // The save dialog proposes a name with the date and time; cancelled, nothing is written.
   readings.SaveButtonClick();
-  EXPECT_TRUE(view.save_proposed.starts_with("krt-n56-monitor-20")) << view.save_proposed;
+  const std::string name = std::filesystem::path(view.save_proposed).filename().string();
+  EXPECT_TRUE(name.starts_with("krt-n56-monitor-20")) << view.save_proposed;
   EXPECT_TRUE(view.save_proposed.ends_with(".csv"));
   view.save_answer = (std::filesystem::temp_directory_path() / "krt-monitor-readings.csv").string();
   readings.SaveButtonClick();

@@ -19,9 +19,12 @@ class RecordingView : public TFormView {
   std::string caption, port_hint;
   std::array<std::string, kRows> cells;
   std::array<bool, kRows> marked{};
+  std::array<std::string, kRows> tips;  // of the marked rows
+  std::string status;
   bool busy = false;
-  std::vector<std::string>
-      calls;  // "error: …", "warning: …", "repaint", "busy", "idle", "monitor", "save: …"
+  int database_posts = 0;  // no test here starts a database sender
+  std::vector<std::string> calls;  // "error: …", "warning: …", "status: …", "repaint", "busy",
+                                   // "idle", "monitor", "save: …"
   std::unique_ptr<TModbus> monitor;  // the link the monitor got
   // Runs at every repaint with the cells as painted.
   std::function<void(const std::array<std::string, kRows>&)> on_repaint;
@@ -33,9 +36,17 @@ class RecordingView : public TFormView {
   bool UseAddress() const override { return use_address; }
   void SetUseAddress(bool use) override { use_address = use; }
   void SetCaption(const std::string& text) override { caption = text; }
+  void PostDatabaseChanged() override { ++database_posts; }
   void SetPortHint(const std::string& hint) override { port_hint = hint; }
   void SetCell(TRow row, const std::string& text) override { cells[row] = text; }
-  void MarkRow(TRow row, bool on) override { marked[row] = on; }
+  void MarkRow(TRow row, bool on, const std::string& tip) override {
+    marked[row] = on;
+    tips[row] = tip;
+  }
+  void SetStatus(const std::string& text) override {
+    status = text;
+    calls.push_back("status: " + text);
+  }
   void RepaintGrid() override {
     calls.push_back("repaint");
     if (on_repaint) on_repaint(cells);
@@ -48,10 +59,10 @@ class RecordingView : public TFormView {
     calls.push_back(std::string("error") + (busy ? " (busy): " : ": ") + text);
   }
   void ShowWarning(const std::string& text) override { calls.push_back("warning: " + text); }
-  // What the save dialog answers; "save: <title>: <name>" recorded.
+  // What the save dialog answers; "save: <title>: <path proposed>" recorded.
   std::string save_path;
-  std::string AskSavePath(const std::string& title, const std::string& name) override {
-    calls.push_back("save: " + title + ": " + name);
+  std::string AskSavePath(const std::string& title, const std::string& proposed) override {
+    calls.push_back("save: " + title + ": " + proposed);
     return save_path;
   }
   void OpenMonitor(std::unique_ptr<TModbus> link) override {

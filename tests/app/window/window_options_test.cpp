@@ -19,7 +19,7 @@ TEST(WindowOptions, OutcomesOfTheCommandLine) {
       {{"--help"}, TAction::kHelp, "Использование: krt-n56-setup [--demo]\n"},
       {{"--demo", "-h"}, TAction::kHelp, "Использование"},
       {{"--version"}, TAction::kVersion, "krt-n56-setup " KRT_VERSION "\n"},
-      {{"--verbose"}, TAction::kUsageError, "Неизвестный параметр: --verbose\nИспользование"},
+      {{"--verbose"}, TAction::kUsageError, "Неизвестный ключ: --verbose\nИспользование"},
       {{"COM3"}, TAction::kUsageError, "Лишний аргумент: COM3\n"},
       {{"--screenshot"}, TAction::kUsageError, "Нет имени файла после --screenshot\n"},
   };

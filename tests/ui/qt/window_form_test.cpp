@@ -8,11 +8,15 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QWindow>
 
+#include "app/store/journal.h"
 #include "app/store/settings.h"
+#include "log/log.h"
 #include "window_support.h"
 
 namespace {
@@ -27,11 +31,15 @@ TEST_F(FormTest, LayoutTextsAndRanges) {
   // No display name was set, which Qt would append to every title (the error
   // box's "Ошибка" too); unset, it reads as the application's name.
   EXPECT_EQ(QGuiApplication::applicationDisplayName(), QGuiApplication::applicationName());
-  EXPECT_EQ(form->size(), QSize(419, 371));
+  // The menu bar above the panel; the panel holds the form and, under it, the status line.
+  const int menu = form->MenuBar->height();
+  EXPECT_GT(menu, 0);
+  EXPECT_EQ(form->MenuBar->geometry(), QRect(0, 0, 419, menu));
+  EXPECT_EQ(form->size(), QSize(419, menu + 371 + 48));
   EXPECT_EQ(form->minimumSize(), form->maximumSize());
   EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
   EXPECT_TRUE(form->windowFlags() & Qt::WindowMinimizeButtonHint);
-  EXPECT_EQ(form->Panel2->geometry(), QRect(0, 0, 419, 371));
+  EXPECT_EQ(form->Panel2->geometry(), QRect(0, menu, 419, 371 + 48));
   EXPECT_EQ(form->Panel2->frameShape(), QFrame::NoFrame);
 
   struct Case {
@@ -53,6 +61,7 @@ TEST_F(FormTest, LayoutTextsAndRanges) {
       {"SNButton", {17, 268, 115, 25}, "Серийный номер", false},
       {"AddrButton", {17, 324, 115, 25}, "Адрес", false},
       {"DataStringGrid", {149, 180, 252, 172}, "", false},
+      {"StatusLine", {16, 363, 387, 48}, "", false},
   };
   for (const auto& c : cases) {
     auto* widget = form->findChild<QWidget*>(c.name);
@@ -316,6 +325,37 @@ TEST_F(FormTest, KeysMAndNChangeTheAddress) {
     EXPECT_EQ(form->PortSpinEdit->value(), 9) << c.what;
     EXPECT_EQ(seen.keys, 1) << c.what;
   }
+}
+
+TEST_F(FormTest, EnterAndSpacePressTheFocusedButton) {
+  auto form = ShowForm();
+  BoxCloser boxes;  // no sensor here: each press ends in an error box
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+    int clicks = 0;
+    const auto connection =
+        QObject::connect(form->VerButton, &QPushButton::clicked, [&] { ++clicks; });
+    form->VerButton->setFocus();
+    QTest::keyClick(form->VerButton, key);
+    QObject::disconnect(connection);
+    EXPECT_EQ(clicks, 1) << key;
+  }
+}
+
+// The menus as the behaviour gives them: each file's path greyed, the actions live.
+TEST_F(FormTest, TheMenuBarHoldsTheJournalAndTheLog) {
+  auto form = ShowForm();
+  const QList<QAction*> menus = form->MenuBar->actions();
+  ASSERT_EQ(menus.size(), 2);
+  EXPECT_EQ(menus[0]->text(), QString::fromUtf8("Журнал наладки"));
+  EXPECT_EQ(menus[1]->text(), QString::fromUtf8("Лог"));
+  const QList<QAction*> journal = menus[0]->menu()->actions();
+  ASSERT_EQ(journal.size(), 3);
+  EXPECT_EQ(journal[0]->text(), QString::fromStdString(JournalPath()).replace('&', "&&"));
+  EXPECT_FALSE(journal[0]->isEnabled());
+  EXPECT_EQ(journal[1]->text(), QString::fromUtf8("Сохранить как книгу Excel…"));
+  EXPECT_TRUE(journal[1]->isEnabled());
+  EXPECT_EQ(menus[1]->menu()->actions()[0]->text(),
+            QString::fromStdString(Log->GetFileName()).replace('&', "&&"));
 }
 
 TEST_F(FormTest, ActivationPutsTheFocusOnStart) {

@@ -1,6 +1,7 @@
 // The six operations against the simulated sensor on a pseudo-terminal.
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLocale>
 #include <QPushButton>
 #include <QSpinBox>
@@ -208,8 +209,15 @@ TEST_F(OperationsTest, AFailedReadBackPaintsItsRowInTheWarningColour) {
   form->StartButton->click();
   EXPECT_EQ(ValueColumn(*form)[TForm1::kRowNewAddr], "");
   EXPECT_EQ(marked(), 2);
+  // The status line says what became of it, and the marked row's tip the same.
+  const QString status = form->StatusLine->text();
+  EXPECT_TRUE(status.startsWith(QString::fromUtf8("Датчик не ответил по новому адресу 5: ")))
+      << status.toStdString();
+  EXPECT_EQ(form->StatusLine->toolTip(), status);
+  EXPECT_EQ(form->DataStringGrid->item(TForm1::kRowNewAddr, 1)->toolTip(), status);
   form->TempButton->click();  // the next operation takes the mark back
   EXPECT_EQ(marked(), 0);
+  EXPECT_EQ(form->DataStringGrid->item(TForm1::kRowNewAddr, 1)->toolTip(), "");
   EXPECT_EQ(form->DataStringGrid->item(TForm1::kRowNewAddr, 0)->background(),
             form->palette().button());
 }

@@ -74,7 +74,7 @@ TEST(WindowProcess, HelpVersionAndUsageErrorsNeedNoDisplay) {
   } cases[] = {
       {{"--help"}, 0, "Использование: krt-n56-setup [--demo]\n", ""},
       {{"--version"}, 0, "krt-n56-setup ", ""},
-      {{"--bogus"}, 2, "", "Неизвестный параметр: --bogus\n"},
+      {{"--bogus"}, 2, "", "Неизвестный ключ: --bogus\n"},
   };
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());

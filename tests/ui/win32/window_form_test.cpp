@@ -1,11 +1,18 @@
 // The window itself: its components, keys, tab order, the grid's menu and the
 // settings file.
 
+#include <filesystem>
+
+#include "app/store/journal.h"
 #include "app/store/settings.h"
+#include "log/log.h"
+#include "platform/win32/utf.h"
 #include "ui/win32/dpi.h"
 #include "window_support.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // A rectangle as left, top, width, height in Panel2's client coordinates.
 struct TBox {
@@ -24,6 +31,19 @@ TBox BoxOf(HWND hwnd, HWND panel) {
   return {r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
 
+// Wine's one screen is 1024x768, and Windows keeps a window within the tracking
+// size of its desktop; a real 200 % monitor is large enough for the form.
+// This stands in for that monitor: the sizes Windows allows grow past the screen.
+LRESULT CALLBACK OnALargeMonitor(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, UINT_PTR,
+                                 DWORD_PTR) {
+  LRESULT result = DefSubclassProc(hwnd, msg, wparam, lparam);
+  if (msg == WM_GETMINMAXINFO) {
+    auto& info = *reinterpret_cast<MINMAXINFO*>(lparam);
+    info.ptMaxTrackSize = {4096, 4096};
+  }
+  return result;
+}
+
 class FormTest : public WindowTest {};
 
 TEST_F(FormTest, ComponentsAsLaidOut) {
@@ -32,10 +52,12 @@ TEST_F(FormTest, ComponentsAsLaidOut) {
   const auto s = [dpi](int v) { return Scale(v, dpi); };
   RECT client{};
   GetClientRect(form->Handle(), &client);
+  // The form, and under it the status line; the menu bar outside the client area.
   EXPECT_EQ(client.right, s(419));
-  EXPECT_EQ(client.bottom, s(371));
+  EXPECT_EQ(client.bottom, s(371 + 48));
   EXPECT_EQ(TextOf(form->Handle()), L"Настройка датчика перемещения KRT-N56");
-  EXPECT_EQ(BoxOf(form->Panel2, form->Handle()), (TBox{0, 0, s(419), s(371)}));
+  EXPECT_EQ(BoxOf(form->Panel2, form->Handle()), (TBox{0, 0, s(419), s(371 + 48)}));
+  EXPECT_EQ(GetMenu(form->Handle()), form->MenuBar);
 
   const LONG style = GetWindowLongW(form->Handle(), GWL_STYLE);
   EXPECT_TRUE(style & WS_SYSMENU);
@@ -67,6 +89,7 @@ TEST_F(FormTest, ComponentsAsLaidOut) {
       {form->SNButton, {17, 268, 115, 25}, L"Серийный номер", false},
       {form->AddrButton, {17, 324, 115, 25}, L"Адрес", false},
       {form->DataStringGrid.Handle(), {149, 180, 252, 172}, L"", false},
+      {form->StatusLine, {16, 363, 387, 48}, L"", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.text)));
@@ -101,10 +124,23 @@ TEST_F(FormTest, ComponentsAsLaidOut) {
     GetObjectW(reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)), sizeof font, &font);
     return font;
   };
-  EXPECT_EQ(std::wstring(font_of(form->DispButton).lfFaceName), L"Segoe UI");
+  // Segoe UI where Windows has it, else (Wine) Tahoma; either a face of the system's own.
+  const std::wstring face = font_of(form->DispButton).lfFaceName;
+  EXPECT_TRUE(face == L"Segoe UI" || face == L"Tahoma") << platform::win32::Utf8(face);
   EXPECT_EQ(font_of(form->DispButton).lfHeight, -MulDiv(9, dpi, 72));
   EXPECT_EQ(font_of(form->DispButton).lfWeight, FW_NORMAL);
   EXPECT_EQ(font_of(form->StartButton).lfWeight, FW_BOLD);
+  // Drawn bold indeed: the same text takes more room in it.
+  const auto width_in = [&](HWND hwnd) {
+    HDC dc = GetDC(hwnd);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, L"Пуск Пуск", 9, &size);
+    SelectObject(dc, old);
+    ReleaseDC(hwnd, dc);
+    return size.cx;
+  };
+  EXPECT_GT(width_in(form->StartButton), width_in(form->DispButton));
 
   // The hint of the address: two lines.
   EXPECT_EQ(HintOf(*form, form->AddrSpinEdit.Edit()), L"M +\r\nN -");
@@ -128,6 +164,7 @@ TEST_F(FormTest, ComponentsAsLaidOut) {
 
 TEST_F(FormTest, MovedToADenserMonitorItLaysItselfOutAgain) {
   auto form = ShowForm();
+  SetWindowSubclass(form->Handle(), OnALargeMonitor, 1, 0);
   struct Case {
     int dpi;
   } cases[] = {{144}, {192}, {96}};
@@ -138,13 +175,13 @@ TEST_F(FormTest, MovedToADenserMonitorItLaysItselfOutAgain) {
     GetWindowRect(form->Handle(), &now);
     GetClientRect(form->Handle(), &now_client);
     RECT outer{10, 10, 10 + Scale(419, c.dpi) + (now.right - now.left) - now_client.right,
-               10 + Scale(371, c.dpi) + (now.bottom - now.top) - now_client.bottom};
+               10 + Scale(371 + 48, c.dpi) + (now.bottom - now.top) - now_client.bottom};
     SendMessageW(form->Handle(), WM_DPICHANGED, MAKEWPARAM(c.dpi, c.dpi),
                  reinterpret_cast<LPARAM>(&outer));
     RECT client{};
     GetClientRect(form->Handle(), &client);
     EXPECT_EQ(client.right, Scale(419, c.dpi));
-    EXPECT_EQ(client.bottom, Scale(371, c.dpi));
+    EXPECT_EQ(client.bottom, Scale(371 + 48, c.dpi));
     EXPECT_EQ(BoxOf(form->StartButton, form->Panel2),
               (TBox{Scale(16, c.dpi), Scale(108, c.dpi), Scale(384, c.dpi), Scale(25, c.dpi)}));
     EXPECT_EQ(BoxOf(form->DataStringGrid.Handle(), form->Panel2),
@@ -275,7 +312,39 @@ TEST_F(FormTest, TheGridsMenuAsksWhereToSaveTheJournal) {
   SendMessageW(form->DataStringGrid.Handle(), WM_CONTEXTMENU,
                reinterpret_cast<WPARAM>(form->DataStringGrid.Handle()), MAKELPARAM(-1, -1));
   EXPECT_EQ(item, L"Сохранить журнал наладки…");
-  EXPECT_EQ(proposed, "krt-n56-journal.xlsx");
+  // In the documents folder, the first time.
+  const size_t folder_end = proposed.find_last_of('\\');
+  ASSERT_NE(folder_end, std::string::npos) << proposed;
+  EXPECT_EQ(proposed.substr(folder_end + 1), "krt-n56-journal.xlsx");
+  EXPECT_TRUE(fs::is_directory(fs::u8path(proposed.substr(0, folder_end)))) << proposed;
+}
+
+// The menus as the behaviour gives them: each file's path greyed, the actions live.
+TEST_F(FormTest, TheMenuBarHoldsTheJournalAndTheLog) {
+  auto form = ShowForm();
+  const auto text_of = [](HMENU menu, int position) {
+    wchar_t text[512] = {};
+    GetMenuStringW(menu, position, text, 512, MF_BYPOSITION);
+    return std::wstring(text);
+  };
+  HMENU bar = form->MenuBar;
+  ASSERT_EQ(GetMenuItemCount(bar), 2);
+  EXPECT_EQ(text_of(bar, 0), L"Журнал наладки");
+  EXPECT_EQ(text_of(bar, 1), L"Лог");
+  HMENU journal = GetSubMenu(bar, 0);
+  EXPECT_EQ(text_of(journal, 0), platform::win32::Wide(JournalPath()));
+  EXPECT_TRUE(GetMenuState(journal, 0, MF_BYPOSITION) & MF_GRAYED);
+  EXPECT_EQ(text_of(journal, 1), L"Сохранить как книгу Excel…");
+  EXPECT_FALSE(GetMenuState(journal, 1, MF_BYPOSITION) & MF_GRAYED);
+  EXPECT_EQ(text_of(GetSubMenu(bar, 1), 0), platform::win32::Wide(Log->GetFileName()));
+  // An item reaches the behaviour: the workbook's save dialog.
+  bool asked = false;
+  form->save_dialog = [&](const std::string&) {
+    asked = true;
+    return std::string();
+  };
+  SendMessageW(form->Handle(), WM_COMMAND, MAKEWPARAM(GetMenuItemID(journal, 1), 0), 0);
+  EXPECT_TRUE(asked);
 }
 
 TEST_F(FormTest, SettingsFileReadAtStartWrittenAtClose) {

@@ -69,6 +69,14 @@ TEST_F(DemoTest, AFailedReadBackMarksItsRow) {
   Click(form->StartButton);
   EXPECT_EQ(form->ValueCell(TForm1::kRowNewAddr), "");
   EXPECT_TRUE(form->DataStringGrid.Marked(TForm1::kRowNewAddr));
+  // The status line says what became of it; the row's tip and the line's the same.
+  const std::wstring status = TextOf(form->StatusLine);
+  EXPECT_TRUE(
+      status.starts_with(L"Датчик не ответил по новому адресу 5: Порт COM1 (встроенный "
+                         L"имитатор датчика), адрес 5."))
+      << platform::win32::Utf8(status);
+  EXPECT_EQ(HintOf(*form, form->StatusLine), status);
+  EXPECT_EQ(HintOf(*form, form->DataStringGrid.Handle(), 1), status);
 }
 
 TEST_F(DemoTest, F5OpensTheMonitorWhichReadsAndClosesWithAltF4) {
@@ -104,7 +112,8 @@ TEST_F(DemoTest, F5OpensTheMonitorWhichReadsAndClosesWithAltF4) {
     return path;
   };
   Click(monitor->SaveButton);
-  EXPECT_TRUE(proposed.starts_with("krt-n56-monitor-20")) << proposed;
+  EXPECT_TRUE(fs::u8path(proposed).filename().string().starts_with("krt-n56-monitor-20"))
+      << proposed;
   EXPECT_TRUE(
       FileText(path).starts_with("\xEF\xBB\xBF"
                                  "Время,"))

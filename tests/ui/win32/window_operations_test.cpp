@@ -38,7 +38,7 @@ class OperationsTest : public WindowTest {
     form = ShowForm();
     form->message_box = [this](HWND owner, const wchar_t* text, const wchar_t* caption, UINT type) {
       calls.push_back({owner, text, caption, type});
-      return MessageBoxW(owner, text, caption, type);
+      return ShowMessageBox(owner, text, caption, type);
     };
   }
   void TearDown() override {
@@ -61,6 +61,7 @@ class OperationsTest : public WindowTest {
     EXPECT_EQ(box.caption, L"Ошибка");
     // The failure's text, then where and what to do as a paragraph of its own.
     EXPECT_TRUE(box.text.starts_with(platform::win32::Wide(text + "\n\nПорт COM")));
+    EXPECT_TRUE(box.text_fits);
     EXPECT_TRUE(box.error_icon);
     EXPECT_EQ(box.buttons, 1);
     EXPECT_TRUE(box.owned_by_form);

@@ -25,7 +25,22 @@ BOOL CALLBACK InspectPart(HWND child, LPARAM seen_param) {
     seen.error_icon = icon && icon == LoadIconW(nullptr, IDI_ERROR);
   } else if (name == L"Static") {
     const std::wstring text = TextOf(child);
-    if (!text.empty()) seen.text = text;
+    if (text.empty()) return TRUE;
+    seen.text = text;
+    RECT control{}, box{};
+    GetClientRect(child, &control);
+    GetClientRect(GetParent(child), &box);
+    MapWindowPoints(child, GetParent(child), reinterpret_cast<POINT*>(&control), 2);
+    RECT needed{0, 0, control.right - control.left, 0};
+    HDC dc = GetDC(child);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0)));
+    DrawTextW(dc, text.c_str(), -1, &needed,
+              DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX | DT_EDITCONTROL);
+    SelectObject(dc, old);
+    ReleaseDC(child, dc);
+    seen.text_fits = needed.right <= control.right - control.left &&
+                     needed.bottom <= control.bottom - control.top && control.right <= box.right &&
+                     control.bottom <= box.bottom;
   } else if (name == L"Button" && IsWindowVisible(child)) {
     ++seen.buttons;
   }
@@ -101,11 +116,15 @@ std::wstring TextOf(HWND hwnd) {
 }
 
 std::wstring HintOf(const TForm1& form, HWND part) {
-  wchar_t hint[256] = {};
+  return HintOf(form, form.Handle(), reinterpret_cast<UINT_PTR>(part));
+}
+
+std::wstring HintOf(const TForm1& form, HWND owner, UINT_PTR id) {
+  wchar_t hint[1024] = {};
   TTTOOLINFOW tool{};
   tool.cbSize = sizeof tool;
-  tool.hwnd = form.Handle();
-  tool.uId = reinterpret_cast<UINT_PTR>(part);
+  tool.hwnd = owner;
+  tool.uId = id;
   tool.lpszText = hint;
   SendMessageW(form.AddrHint, TTM_GETTEXTW, std::size(hint), reinterpret_cast<LPARAM>(&tool));
   return hint;

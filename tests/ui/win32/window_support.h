@@ -36,6 +36,8 @@ class WindowTest : public ::testing::Test {
 std::wstring TextOf(HWND hwnd);
 // The hint the window's tooltip shows for part (a control of the form).
 std::wstring HintOf(const TForm1& form, HWND part);
+// The same for the tool id of owner (a rectangle of a control).
+std::wstring HintOf(const TForm1& form, HWND owner, UINT_PTR id);
 
 // What one error box showed.
 struct TSeenBox {
@@ -45,6 +47,9 @@ struct TSeenBox {
   int buttons = 0;           // visible push buttons
   bool wait_cursor = false;  // the wait cursor was set while it showed
   bool owned_by_form = false;
+  // The text, measured in its control's font at its width, fits the control,
+  // and the control the box.
+  bool text_fits = false;
 };
 
 // Finds every message box of this thread on a timer and closes it as a user

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Runs the reply fuzzer for a bounded time from the committed seeds, in a
+# Runs a fuzzer for a bounded time from the committed seeds, in a
 # corpus folder of its own (libFuzzer adds what it finds there); fails on any
 # crash, whose input it leaves in the working folder.
-# Usage: reply_fuzz_run.sh FUZZER SEEDS_FOLDER SECONDS
+# Usage: fuzz_run.sh FUZZER SEEDS_FOLDER SECONDS
 set -euo pipefail
 fuzzer=$1 seeds=$2 seconds=$3
 

@@ -1,0 +1,160 @@
+#include "app/db/db_sender.h"
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+
+#include "app/db/db_tables.h"
+#include "log/log.h"
+
+namespace {
+
+constexpr int kFirstPauseMs = 1000;
+constexpr int kLongestPauseMs = 60000;
+
+}  // namespace
+
+std::string DbAdvice(const TDbProblem& p, const std::string& user, const std::string& outbox) {
+  const std::string waits = " Записи ждут в " + outbox + " и уйдут, когда база их примет.";
+  switch (p.kind) {
+    case DbFailure::kConnect:
+      return "База данных журнала недоступна: " + p.text +
+             ". Проверьте адрес и порт в [Journal] Database= и что сервер запущен." + waits;
+    case DbFailure::kLogin:
+      return "База данных журнала не приняла вход: " + p.text +
+             ". Проверьте пользователя и пароль: файл паролей (~/.pgpass, PGPASSFILE), "
+             "служебный файл (PGSERVICE) или PGPASSWORD." +
+             waits;
+    case DbFailure::kPrivilege:
+      return "Нет права на таблицы журнала в базе данных: " + p.text +
+             ". Нужно GRANT CREATE ON SCHEMA public TO " +
+             (user.empty() ? "<пользователь>" : user) +
+             "; или пусть владелец базы создаст таблицы и даст GRANT SELECT, INSERT на них." +
+             waits;
+    case DbFailure::kServer:
+      return "База данных журнала не приняла записи: " + p.text + "." + waits;
+    case DbFailure::kNone:
+    case DbFailure::kStopped:
+      break;
+  }
+  return {};
+}
+
+TDbSender::TDbSender(std::string conninfo, const TOutbox& outbox, std::vector<const TDbKind*> kinds,
+                     std::function<void()> changed)
+    : conninfo_(std::move(conninfo)),
+      outbox_(outbox),
+      kinds_(std::move(kinds)),
+      changed_(std::move(changed)),
+      thread_([this] { Run(); }) {}
+
+TDbSender::~TDbSender() {
+  FlushFor(exit_grace_ms);
+  stop_.Set();
+  thread_.join();
+}
+
+void TDbSender::Wake() {
+  wake_.Set();
+}
+
+TDbProblem TDbSender::LastProblem() const {
+  const std::lock_guard lock(mutex_);
+  return problem_;
+}
+
+TSendReport TDbSender::FlushFor(int timeout_ms) {
+  std::unique_lock lock(mutex_);
+  const uint64_t after = started_;
+  const uint64_t sent_before = sent_;
+  wake_.Set();
+  const bool finished = tried_.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+                                        [&] { return finished_ > after || ended_; });
+  return {sent_ - sent_before, problem_, advice_, finished};
+}
+
+void TDbSender::Report(const TDbProblem& problem, const std::string& user) {
+  std::string logged;
+  TLogLevel level = llError;
+  {
+    const std::lock_guard lock(mutex_);
+    // Once for each kind of failure; the failure's text may differ each try.
+    if (problem && problem.kind != problem_.kind) {
+      advice_ = DbAdvice(problem, user, outbox_.Path());
+      logged = advice_;
+    } else if (!problem && problem_) {
+      advice_.clear();
+      logged = "База данных журнала снова принимает записи";
+      level = llInfo;
+    }
+    problem_ = problem;
+  }
+  if (!logged.empty()) Log->Write(logged, level);
+}
+
+TDbProblem TDbSender::SendWaiting(TPgLink& link) {
+  std::string read_problem;
+  const std::vector<TDbRecord> waiting = outbox_.Waiting(&read_problem);
+  if (waiting.empty()) return {};
+  if (!link.Connected()) {
+    tables_ready_ = false;
+    if (TDbProblem p = link.Connect(conninfo_, kDbConnectLimitMs)) return p;
+  }
+  if (!tables_ready_) {
+    if (TDbProblem p = EnsureTables(link, kinds_)) return p;
+    tables_ready_ = true;
+  }
+  // In order, a run of one kind a statement; confirmed as each run is stored.
+  for (size_t first = 0; first < waiting.size();) {
+    size_t end = first + 1;
+    while (end < waiting.size() && end - first < 1000 && waiting[end].table == waiting[first].table)
+      ++end;
+    const auto kind = std::find_if(kinds_.begin(), kinds_.end(), [&](const TDbKind* k) {
+      return waiting[first].table == k->table;
+    });
+    std::vector<std::string> ids;
+    for (size_t i = first; i < end; ++i) ids.push_back(waiting[i].id);
+    // A kind this program does not know is a newer program's: it sends it.
+    if (kind != kinds_.end()) {
+      const std::span<const TDbRecord> run(waiting.data() + first, end - first);
+      if (TDbProblem p = InsertRecords(link, **kind, run)) return p;
+      std::string problem;
+      if (!outbox_.Confirm(ids, problem)) return {DbFailure::kServer, problem};
+      const std::lock_guard lock(mutex_);
+      sent_ += ids.size();
+    }
+    first = end;
+  }
+  return {};
+}
+
+void TDbSender::Run() {
+  TPgLink link(stop_.Handle());
+  int pause_ms = 0;
+  for (;;) {
+    {
+      const std::lock_guard lock(mutex_);
+      ++started_;
+    }
+    const TDbProblem problem = SendWaiting(link);
+    if (problem.kind == DbFailure::kStopped) break;
+    Report(problem, link.User());
+    {
+      const std::lock_guard lock(mutex_);
+      ++finished_;
+    }
+    tried_.notify_all();
+    if (changed_) changed_();
+    pause_ms = problem ? std::clamp(pause_ms * 2, kFirstPauseMs, kLongestPauseMs) : 0;
+    const platform::WaitResult woke =
+        platform::WaitAny({&stop_, &wake_}, pause_ms ? pause_ms : platform::kInfinite);
+    if (woke == 0 || woke == platform::kWaitFailed) break;
+  }
+  // A flush that waits for a try that will not come: it ends now.
+  {
+    const std::lock_guard lock(mutex_);
+    finished_ = started_;
+    ended_ = true;
+  }
+  tried_.notify_all();
+}

@@ -1,0 +1,66 @@
+#include "app/db/journal_database.h"
+
+#include "app/db/journal_record.h"
+#include "app/store/settings.h"
+#include "log/failure.h"
+#include "log/log.h"
+
+TJournalDatabase::TJournalDatabase(std::string conninfo, const std::string& folder, bool demo,
+                                   std::function<void()> changed)
+    : conninfo_(std::move(conninfo)), outbox_(folder) {
+  sender_ = std::make_unique<TDbSender>(
+      conninfo_, outbox_, std::vector<const TDbKind*>{&JournalKind()}, std::move(changed));
+  SetJournalCopy([this, demo](const TJournalEntry& entry) {
+    std::string failure;
+    try {
+      failure = outbox_.Append(JournalRecord(entry, demo));
+    } catch (const Exception& e) {
+      failure = e.Message();
+    }
+    if (failure.empty()) sender_->Wake();
+    return failure;
+  });
+}
+
+TJournalDatabase::~TJournalDatabase() {
+  SetJournalCopy({});
+}
+
+size_t TJournalDatabase::Waiting(std::string* since) const {
+  const std::vector<TDbRecord> waiting = outbox_.Waiting();
+  if (since && !waiting.empty()) {
+    // "yyyy-mm-dd hh:nn:ss…" as the journal's date reads.
+    const std::string& t = waiting.front().time;
+    *since = t.size() >= 19 ? t.substr(8, 2) + "." + t.substr(5, 2) + "." + t.substr(0, 4) + " " +
+                                  t.substr(11, 8)
+                            : t;
+  }
+  return waiting.size();
+}
+
+std::string TJournalDatabase::WaitingNote() const {
+  std::string since;
+  const size_t count = Waiting(&since);
+  if (count == 0) return {};
+  return "Не отправлено в базу данных: " + std::to_string(count) + " (с " + since + ")";
+}
+
+std::unique_ptr<TJournalDatabase> StartJournalDatabase(const TIniFile& ini,
+                                                       const std::string& folder, bool demo,
+                                                       std::string& warning,
+                                                       std::function<void()> changed) {
+  const std::string conninfo = ReadJournalDatabase(ini);
+  if (conninfo.empty()) return nullptr;
+  if (!DatabaseInBuild()) {
+    warning = kDatabaseNotInBuild;
+    Log->Write(warning, llError);
+    return nullptr;
+  }
+  if (const std::string problem = ConninfoProblem(conninfo); !problem.empty()) {
+    warning = "[Journal] Database=: " + problem + "; журнал ведётся только на этом стенде";
+    Log->Write(warning, llError);
+    return nullptr;
+  }
+  Log->Write("База данных журнала: " + MaskedConninfo(conninfo), llInfo);
+  return std::make_unique<TJournalDatabase>(conninfo, folder, demo, std::move(changed));
+}
