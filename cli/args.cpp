@@ -143,6 +143,11 @@ constexpr TOption kWatchOptions[] = {
      [](CliArgs& args, const std::string& value) -> Outcome {
        return SetNumber<&CliArgs::count, 1, UINT32_MAX>(args, value, "--count");
      }},
+    {"--stats", nullptr,
+     [](CliArgs& args, const std::string&) -> Outcome {
+       args.stats = true;
+       return std::nullopt;
+     }},
 };
 
 constexpr TOption kJournalOptions[] = {
@@ -373,9 +378,11 @@ std::string CliUsage() {
                  адрес, и его спрашивают ещё раз с ожиданием 1000 мс): адрес,
                  серийный номер, версия; несколько датчиков с одним адресом —
                  строка «адрес N: несколько датчиков» на stderr
-  watch [--interval МС] [--count N]
+  watch [--interval МС] [--count N] [--stats]
                  время, перемещение и температура каждые МС мс (по умолчанию
-                 200) до Ctrl+C или N измерений
+                 200) до Ctrl+C или N измерений; --stats в конце добавляет
+                 строку о связи: запросы, ответы, таймауты, искажённые ответы,
+                 исключения, эхо, время до ответа (медиана/99%/макс)
   line ОТ [ДО]   производственная линия: каждый подключённый датчик (отвечающий
                  по адресу 0) получает следующий адрес от ОТ до ДО (по умолчанию
                  247); Ctrl+C завершает. На перезапуск датчику даётся

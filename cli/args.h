@@ -47,6 +47,7 @@ struct CliArgs {
   // watch
   uint32_t interval_ms = 200;
   uint64_t count = 0;  // 0: until Ctrl+C
+  bool stats = false;  // the line's health at the end
   // journal
   std::string xlsx;  // the workbook to write
   bool sync = false;  // send what waits for the database

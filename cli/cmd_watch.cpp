@@ -27,5 +27,9 @@ int RunWatchCommand(TModbus& modbus, const CliArgs& args) {
     if (const std::string next = advice.After(modbus, s.kind, {}); !next.empty())
       PrintProblem(next);
   });
+  // Also after Ctrl+C, which ends the watch normally.
+  if (args.stats)
+    for (const auto& [address, stats] : modbus.GetLineStats().ByAddress())
+      PrintLine(fmt::format("Связь, адрес {}: {}", address, LineStatsText(stats)));
   return failed ? kExitFailed : kExitDone;
 }

@@ -71,6 +71,7 @@ void TModbus::FailAt(const std::string& text, TLogLevel level, FailureKind kind)
   if (ErrorCode == 0) ErrorCode = 1;
   ErrorText = text;
   if (kind == FailureKind::kDisconnected) PortLost = true;
+  CountFailure(kind);
   RaiseLog(text, level == llError || level <= LogLimit ? level : llNone, kind, LogTag);
 }
 
@@ -121,19 +122,63 @@ std::string TModbus::HexDump(const uint8_t* data, int32_t count) {
 }
 
 void TModbus::CheckReply(const uint8_t* reply, int32_t length) {
+  if (Framing == TFraming::kMbap) return CheckMbap(reply, length);
   constexpr FailureKind kBad = FailureKind::kBadReply;
   if (length < 5) Fail("Ошибка пакета", kBad);
   if (reply[0] != Address) Fail("Неверный адрес", kBad);
   if (Crc16(reply, length) != 0) Fail("Ошибка CRC", kBad);
-  const uint8_t function = reply[1];
+  CheckPdu(PduOf(Framing, reply, static_cast<size_t>(length)));
+}
+
+void TModbus::CheckMbap(const uint8_t* reply, int32_t length) {
+  constexpr FailureKind kBad = FailureKind::kBadReply;
+  // The gateway's own exceptions: no path to the sensor, or the sensor did not answer.
+  constexpr uint8_t kPathUnavailable = 0x0A, kTargetFailed = 0x0B;
+  if (length < static_cast<int32_t>(kMbapHeader) + 2) Fail("Ошибка пакета", kBad);
+  const size_t n = static_cast<size_t>(length);
+  // Another exchange's reply (transaction, protocol, length) or another unit's.
+  if ((reply[0] << 8 | reply[1]) != Transaction || reply[2] != 0 || reply[3] != 0 ||
+      MbapFrameLength(reply, n) != n || reply[6] != Address)
+    Fail("Неверный адрес", kBad);
+  const TPduView pdu = PduOf(Framing, reply, n);
+  if (pdu.length == 2 && (pdu.data[0] & 0x80) &&
+      (pdu.data[1] == kPathUnavailable || pdu.data[1] == kTargetFailed)) {
+    ErrorCode = 2;
+    FailAt("Таймаут чтения", TimeoutLogLevel, FailureKind::kReadTimeout);
+  }
+  CheckPdu(pdu);
+}
+
+void TModbus::CheckPdu(TPduView pdu) {
+  constexpr FailureKind kBad = FailureKind::kBadReply;
+  const uint8_t function = pdu.data[0];
   if (function == 3 || function == 4) {
-    if (length != reply[2] + 5) Fail("Ошибка пакета", kBad);
+    if (pdu.length != size_t{pdu.data[1]} + 2) Fail("Ошибка пакета", kBad);
   } else if (function == 16) {
-    if (length != 8) Fail("Ошибка пакета", kBad);
+    if (pdu.length != 5) Fail("Ошибка пакета", kBad);
   } else if (function & 0x80) {
-    if (length == 5) Fail("Ошибка данных", FailureKind::kSensorException);
+    if (pdu.length == 2) Fail("Ошибка данных", FailureKind::kSensorException);
     Fail("Ошибка пакета", kBad);
   } else {
     Fail("Ошибка пакета", kBad);
   }
+}
+
+std::optional<uint8_t> TModbus::GetReplyAddress() const {
+  const size_t at = Framing == TFraming::kMbap ? kMbapHeader - 1 : 0;
+  if (ReplyLength <= at) return std::nullopt;
+  return ReplyBuffer[at];
+}
+
+void TModbus::CountFailure(FailureKind kind) {
+  TAddressStats& s = Stats.At(Address);
+  if (kind == FailureKind::kReadTimeout) ++s.timeouts;
+  if (kind == FailureKind::kBadReply) ++s.garbled;
+  if (kind == FailureKind::kSensorException) ++s.exceptions;
+}
+
+void TModbus::LogLineStats() const {
+  const TAddressStats total = Stats.Total();
+  // Not within LogLimit: one line per opening, also for a watch that logs failures only.
+  if (total.requests > 1) ::LinkLog(LogTag + "Связь: " + LineStatsText(total), llInfo);
 }

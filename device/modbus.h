@@ -1,15 +1,19 @@
 #pragma once
 // The link to one sensor: a serial port and a Modbus RTU master that talks to
-// one slave address at a time. Every failure is logged at llError and raised
-// as Exception with its kind; the error record keeps the code and text of the
-// last failures.
+// one slave address at a time; on a Modbus TCP line the same PDUs in MBAP frames. Every failure is
+// logged at llError and raised as Exception with its kind; the error record keeps the code and text
+// of the last failures.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "device/frames.h"
+#include "device/line_stats.h"
 #include "device/port_map.h"
 #include "device/transport.h"
 #include "log/failure.h"
@@ -98,7 +102,11 @@ class TModbus {
   // Whether the user asked to stop: a failure that comes with it is never dropped.
   bool StopRequested() const;
 
-  // Frames and checks.
+  // The line's health since the port was opened (kept after it is closed).
+  const TLineStats& GetLineStats() const { return Stats; }
+
+  // Frames and checks. CheckReply and the decoders take a reply as it came,
+  // framed as the open line frames (RTU unless a Modbus TCP line is open).
   static uint16_t Crc16(const uint8_t* data, int32_t count);
   static std::string HexDump(const uint8_t* data, int32_t count);
   void CheckReply(const uint8_t* reply, int32_t length);
@@ -109,6 +117,9 @@ class TModbus {
   uint16_t DecodeVer(const uint8_t* reply, uint32_t length);
   int32_t DecodeSN(const uint8_t* reply, uint32_t length);
   uint8_t DecodeAddr(const uint8_t* reply, uint32_t length);
+  TFraming GetFraming() const { return Framing; }
+  // The address (unit) the last reply came from; nullopt when too short to tell.
+  std::optional<uint8_t> GetReplyAddress() const;
 
   // State for callers to inspect.
   const std::string& GetPortName() const { return PortName; }
@@ -125,8 +136,8 @@ class TModbus {
   const uint8_t* GetReplyBuffer() const { return ReplyBuffer.data(); }
   // The number of bytes the last transaction received, also when it failed.
   uint32_t GetReplyLength() const { return ReplyLength; }
-  // With whole replies: the time from the end of the last request's send to
-  // its reply's first byte, in microseconds; 0 when no byte came.
+  // The time from the end of the last request's send to its reply's first
+  // byte, in microseconds; 0 when no byte came (or it came with the echo).
   uint32_t GetFirstByteUs() const { return FirstByteUs; }
 
   // The transaction and the port primitives it rests on (public for tests and tools).
@@ -148,8 +159,19 @@ class TModbus {
   void SetupBuffers();
   void SetupLine();
   void SetupTimeouts();
-  void RequireReply(const uint8_t* reply, uint32_t length, uint32_t required_length,
-                    uint8_t byte_count);
+  // The function's own rules for a reply's PDU (as CheckReply gives them).
+  void CheckPdu(TPduView pdu);
+  // The MBAP header of a reply: the request's transaction, protocol 0, its own
+  // length and the unit asked; a gateway that reached no sensor is its time-out.
+  void CheckMbap(const uint8_t* reply, int32_t length);
+  // The PDU of a reply that passed CheckReply must be required_length bytes
+  // (as an RTU frame) with byte_count, else "Ошибка пакета".
+  TPduView RequireReply(const uint8_t* reply, uint32_t length, uint32_t required_length,
+                        uint8_t byte_count);
+  // Counts a failure of kind in the line's health of the current address.
+  void CountFailure(FailureKind kind);
+  // Logs the line's health when the opening had more than one exchange.
+  void LogLineStats() const;
   // One write of the 8-byte pdu; a reply that does not echo its function,
   // register and count fails with "Ошибка пакета".
   void WriteCommand(const uint8_t* pdu);
@@ -158,6 +180,10 @@ class TModbus {
   // Takes the echo of frame off the count bytes received: false when an echo
   // was expected and the bytes do not begin with it.
   bool RemoveEcho(const std::vector<uint8_t>& frame, uint32_t& count, uint32_t wait_ms);
+  // Modbus TCP: a whole answer to one of the few requests before this one
+  // came late, and this one's may follow it within the wait: count bytes
+  // become the next reply, or the wait fails as a time-out.
+  void SkipLateAnswers(uint32_t& count, uint32_t wait_ms);
   // Receive's failure for result, which is no kDone.
   [[noreturn]] void FailReceive(TransportResult result);
   // Clears the error record, reads with the 5-byte request and decodes the reply.
@@ -190,5 +216,8 @@ class TModbus {
   std::string DevicePath;
   int OpenError = 0;
   bool PortLost = false;
-  int ReportedOsError = 0;  // of the last FailOS since Open
+  int ReportedOsError = 0;            // of the last FailOS since Open
+  TFraming Framing = TFraming::kRtu;  // of the open line
+  uint16_t Transaction = 0;           // MBAP: the last request's
+  TLineStats Stats;
 };

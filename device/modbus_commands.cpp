@@ -1,9 +1,10 @@
-// The Modbus RTU transaction and the sensor's commands.
+// The transaction and the sensor's commands.
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <vector>
 
 #include "device/link_log.h"
@@ -31,20 +32,21 @@ void TModbus::Request(const uint8_t* pdu, int32_t pdu_length, const uint8_t*& re
   reply = ReplyBuffer.data();
   reply_length = 0;
   ReplyLength = 0;
-  const size_t n = static_cast<size_t>(pdu_length) + 3;
-  std::vector<uint8_t> frame(n);
-  frame[0] = Address;
-  std::copy(pdu, pdu + pdu_length, frame.begin() + 1);
-  const uint16_t crc = Crc16(frame.data(), static_cast<int32_t>(n - 2));
-  frame[n - 2] = static_cast<uint8_t>(crc & 0xFF);
-  frame[n - 1] = static_cast<uint8_t>(crc >> 8);
+  const std::vector<uint8_t> frame =
+      FrameRequest(Framing, Address, ++Transaction, pdu, static_cast<size_t>(pdu_length));
+  const auto n = static_cast<int32_t>(frame.size());
+  TAddressStats& stats = Stats.At(Address);
   for (int32_t attempt = 1;; ++attempt) {
     try {
       Send(frame.data(), static_cast<uint32_t>(n));
-      LinkLog("Передано: " + HexDump(frame.data(), static_cast<int32_t>(n)), llDebug);
+      ++stats.requests;
+      LinkLog("Передано: " + HexDump(frame.data(), n), llDebug);
       Receive(ReplyBuffer.data(), kReplyBufferSize, reply_length, wait_ms);
       const bool echoed = RemoveEcho(frame, reply_length, wait_ms);
+      SkipLateAnswers(reply_length, wait_ms);
       ReplyLength = reply_length;
+      if (reply_length > 0) ++stats.replies;
+      if (reply_length > 0 && FirstByteUs > 0) stats.turnaround_ms.push_back(FirstByteUs / 1000.0);
       LinkLog("Принято: " + HexDump(ReplyBuffer.data(), static_cast<int32_t>(reply_length)),
               llDebug);
       if (!echoed) Fail("Эхо запроса не получено", FailureKind::kBadReply);
@@ -71,41 +73,48 @@ bool TModbus::RemoveEcho(const std::vector<uint8_t>& frame, uint32_t& count, uin
     if (more != TransportResult::kDone) FailReceive(more);
   }
   if (count < n || !starts_like_frame()) return Echo == TEchoMode::kAuto && !EchoFound;
+  ++Stats.At(Address).echoes;
   if (!EchoFound) {
     EchoFound = true;
     LinkLog("Адаптер возвращает отправленные байты (эхо): они отбрасываются", llInfo);
   }
   std::copy(buffer + n, buffer + count, buffer);
   count -= n;
+  FirstByteUs = 0;  // the echo's: the reply's own first byte is not known
   // The reply itself, unless it came with the echo.
   if (count == 0) Receive(buffer, kReplyBufferSize, count, wait_ms);
   return true;
 }
 
-void TModbus::RequireReply(const uint8_t* reply, uint32_t length, uint32_t required_length,
-                           uint8_t byte_count) {
-  if (length != required_length || reply[2] != byte_count)
+TPduView TModbus::RequireReply(const uint8_t* reply, uint32_t length, uint32_t required_length,
+                               uint8_t byte_count) {
+  // An RTU frame is its PDU and three bytes (address, CRC).
+  const size_t pdu_length = required_length - 3;
+  const size_t framed = Framing == TFraming::kMbap ? pdu_length + kMbapHeader : required_length;
+  const TPduView pdu = length == framed ? PduOf(Framing, reply, length) : TPduView{reply, 0};
+  if (pdu.length != pdu_length || pdu.data[1] != byte_count)
     Fail("Ошибка пакета", FailureKind::kBadReply);
+  return pdu;
 }
 
 double TModbus::DecodeFloat(const uint8_t* reply, uint32_t length) {
-  RequireReply(reply, length, 9, 4);
-  return std::bit_cast<float>(BigEndian32(reply + 3));
+  const TPduView pdu = RequireReply(reply, length, 9, 4);
+  return std::bit_cast<float>(BigEndian32(pdu.data + 2));
 }
 
 uint16_t TModbus::DecodeVer(const uint8_t* reply, uint32_t length) {
-  RequireReply(reply, length, 7, 2);
-  return static_cast<uint16_t>(reply[3] * 256 + reply[4]);
+  const TPduView pdu = RequireReply(reply, length, 7, 2);
+  return static_cast<uint16_t>(pdu.data[2] * 256 + pdu.data[3]);
 }
 
 int32_t TModbus::DecodeSN(const uint8_t* reply, uint32_t length) {
-  RequireReply(reply, length, 9, 4);
-  return static_cast<int32_t>(BigEndian32(reply + 3));
+  const TPduView pdu = RequireReply(reply, length, 9, 4);
+  return static_cast<int32_t>(BigEndian32(pdu.data + 2));
 }
 
 uint8_t TModbus::DecodeAddr(const uint8_t* reply, uint32_t length) {
-  RequireReply(reply, length, 7, 2);
-  return reply[4];
+  const TPduView pdu = RequireReply(reply, length, 7, 2);
+  return pdu.data[3];
 }
 
 template <typename T>
@@ -148,7 +157,9 @@ void TModbus::WriteCommand(const uint8_t* pdu) {
   Request(pdu, 8, reply, length, ReplyTimeout);
   // A reply that passed the check is well formed, not yet the answer to this
   // write: it must be function 16 echoing the register and count sent.
-  if (length != 8 || reply[1] != pdu[0] || !std::equal(pdu + 1, pdu + 5, reply + 2))
+  const TPduView answer = PduOf(Framing, reply, length);
+  if (answer.length != 5 || answer.data[0] != pdu[0] ||
+      !std::equal(pdu + 1, pdu + 5, answer.data + 1))
     Fail("Ошибка пакета", FailureKind::kBadReply);
 }
 

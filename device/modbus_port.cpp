@@ -35,15 +35,17 @@ int64_t NowMs() {
   return NowUs() / 1000;
 }
 
-// The length a Modbus RTU reply will have by its header, as far as count
-// bytes tell: what a function gives, or count itself when it cannot say.
-uint32_t FrameLengthOf(const uint8_t* reply, uint32_t count) {
+// The length a reply will have by its header, as far as count bytes tell:
+// what its header gives, the bytes that tell it, or count itself when it cannot say.
+uint32_t FrameLengthOf(TFraming framing, const uint8_t* reply, uint32_t count) {
+  if (framing == TFraming::kMbap) {
+    const size_t whole = MbapFrameLength(reply, count);
+    return whole != 0 ? static_cast<uint32_t>(whole) : 6;
+  }
+  if (const size_t whole = RtuFrameLength(reply, count); whole != 0)
+    return static_cast<uint32_t>(whole);
   if (count < 2) return 2;
-  const uint8_t function = reply[1];
-  if (function & 0x80) return 5;
-  if (function == 16) return 8;
-  if (function == 3 || function == 4) return count < 3 ? 3 : reply[2] + 5u;
-  return count;
+  return reply[1] == 3 || reply[1] == 4 ? 3 : count;
 }
 
 }  // namespace
@@ -81,6 +83,8 @@ void TModbus::Open() {
   PortLost = false;
   ReportedOsError = 0;
   EchoFound = false;
+  Stats.Clear();
+  Transaction = 0;
   int32_t left = Attempts;
   int saved_error = 0;
   do {
@@ -102,6 +106,7 @@ void TModbus::Open() {
     Fail(platform::ErrorText(saved_error), FailureKind::kOs);
   }
   if (const std::string note = Handle->OpenNote(); !note.empty()) LinkLog(note, llDebug);
+  Framing = Handle->Framing();
   try {
     Configure();
   } catch (const Exception&) {
@@ -128,6 +133,7 @@ void TModbus::Close() {
     }
   }
   Handle.reset();
+  LogLineStats();
   LinkLog("Порт закрыт", llDebug);
   if (failure) throw *failure;
 }
@@ -203,23 +209,39 @@ void TModbus::Receive(uint8_t* buffer, uint32_t size, uint32_t& count, uint32_t 
   FirstByteUs = 0;
   if (!IsOpen()) return;
   const int wait = static_cast<int>(std::min<uint32_t>(wait_ms, INT32_MAX));
-  if (!WholeReplies) {
-    const TransportResult result = ReceiveMore(buffer, size, count, wait);
-    if (result != TransportResult::kDone) FailReceive(result);
-    return;
-  }
-  // The wait is for the first byte; the rest follows at its own pace.
+  const int64_t start = NowMs();
+  // The first byte alone: when it came is the line's turnaround.
   TransportResult result = ReceiveMore(buffer, std::min<uint32_t>(size, 1), count, wait);
   if (result != TransportResult::kDone) FailReceive(result);
   FirstByteUs = static_cast<uint32_t>(std::clamp<int64_t>(NowUs() - SentAtUs, 1, UINT32_MAX));
+  if (!WholeReplies) {
+    // The rest within the same wait, as one receive would have taken it.
+    if (count == size) return;
+    const int64_t left = std::max<int64_t>(0, wait - (NowMs() - start));
+    result = ReceiveMore(buffer, size, count, static_cast<int>(left));
+    if (result == TransportResult::kDone) return;
+    count = 0;
+    FailReceive(result);
+  }
+  // The wait is for the first byte; the rest follows at its own pace.
   const int64_t end = NowMs() + kWholeReplyMaxMs;
-  while (count < size && count < FrameLengthOf(buffer, count)) {
+  while (count < size && count < FrameLengthOf(Framing, buffer, count)) {
     const int64_t left = end - NowMs();
     if (left <= 0) break;
     result =
         ReceiveMore(buffer, size, count, static_cast<int>(std::min<int64_t>(left, kFrameGapMs)));
     if (result == TransportResult::kTimeout) break;  // it ends short: the check will say so
     if (result != TransportResult::kDone) FailReceive(result);
+  }
+}
+
+void TModbus::SkipLateAnswers(uint32_t& count, uint32_t wait_ms) {
+  const int64_t end = SentAtUs / 1000 + wait_ms;
+  while (Framing == TFraming::kMbap && MbapLateAnswer(ReplyBuffer.data(), count, Transaction)) {
+    LinkLog("Отброшено: " + HexDump(ReplyBuffer.data(), static_cast<int32_t>(count)), llDebug);
+    const int64_t left = end - NowMs();
+    if (left <= 0) FailReceive(TransportResult::kTimeout);
+    Receive(ReplyBuffer.data(), kReplyBufferSize, count, static_cast<uint32_t>(left));
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "device/network_line.h"
+#include "device/receive_loop.h"
 #include "device/stream_transport.h"
 #include "platform/os_error.h"
 
@@ -21,77 +22,47 @@ bool ReservedInvalid(std::string host) {
 
 }  // namespace
 
-size_t RtuFrameLength(const uint8_t* frame, size_t count) {
-  if (count < 2) return 0;
-  const uint8_t function = frame[1];
-  if (function & 0x80) return 5;
-  if (function == 16) return 8;
-  if ((function == 3 || function == 4) && count >= 3) return size_t{frame[2]} + 5;
-  return 0;
-}
-
 TransportResult StreamTransport::Receive(uint8_t* buffer, size_t size, size_t& count,
                                          platform::NativeHandle stop, int timeout_ms, int) {
-  return Collect(buffer, size, count, stop, Clock::now() + std::chrono::milliseconds(timeout_ms),
-                 RtuFrameLength);
+  BeginWait(ReceiveClock::now() + std::chrono::milliseconds(timeout_ms));
+  size_t read = 0;     // of the budget
+  bool whole = false;  // a reply is complete
+  // The reply's length from every byte since the end of the last one: the
+  // link may take it in pieces. Bytes beyond its end wait for the next receive.
+  const auto read_some = [&](uint8_t* at, size_t room, size_t& n, ReceiveClock::time_point until) {
+    if (fault_ != 0) return Failed(fault_);
+    if (!carry_.empty()) {
+      n = std::min(room, carry_.size());
+      std::copy_n(carry_.begin(), n, at);
+      carry_.erase(carry_.begin(), carry_.begin() + static_cast<std::ptrdiff_t>(n));
+    } else {
+      if (read >= kReadBudget) return Failed(platform::ProtocolError());
+      const TransportResult r = socket_->ReadSome(at, room, n, stop, MsUntil(until));
+      if (r != TransportResult::kDone) return r;
+      read += n;
+      n = Decode(at, n);
+      if (fault_ != 0) return Failed(fault_);
+    }
+    reply_.insert(reply_.end(), at, at + n);
+    const size_t length = framing_ == TFraming::kMbap
+                              ? MbapFrameLength(reply_.data(), reply_.size())
+                              : RtuFrameLength(reply_.data(), reply_.size());
+    if (length != 0 && reply_.size() >= length) {
+      const size_t beyond = std::min(reply_.size() - length, n);
+      carry_.insert(carry_.begin(), at + n - beyond, at + n);
+      n -= beyond;
+      reply_.clear();
+      whole = true;
+    }
+    return TransportResult::kDone;
+  };
+  const auto complete = [&](const uint8_t*, size_t) { return whole; };
+  return ReceiveUntilQuiet(read_some, buffer, size, count, timeout_ms, silence_ms_, complete);
 }
 
 TransportResult StreamTransport::Failed(int code) {
   platform::SetLastError(code);
   return TransportResult::kFailed;
-}
-
-TransportResult StreamTransport::Collect(uint8_t* buffer, size_t size, size_t& count,
-                                         platform::NativeHandle stop, Clock::time_point deadline,
-                                         LengthRule length) {
-  count = 0;
-  BeginWait(deadline);
-  size_t got = std::min(carry_.size(), size);
-  std::copy_n(carry_.begin(), got, buffer);
-  carry_.erase(carry_.begin(), carry_.begin() + static_cast<std::ptrdiff_t>(got));
-  size_t read = 0;                // of the budget
-  Clock::time_point quiet_end{};  // when the silence after the last byte ends the reply
-  // Whether the data so far make a reply: its bytes beyond the end are kept.
-  const auto complete = [&] {
-    const size_t whole = length(buffer, got);
-    if (whole != 0 && got >= whole) {
-      carry_.assign(buffer + whole, buffer + got);
-      count = whole;
-      return true;
-    }
-    if (got < size) return false;
-    count = got;
-    return true;
-  };
-  if (got > 0) {
-    if (complete()) return TransportResult::kDone;
-    quiet_end = Clock::now() + std::chrono::milliseconds(silence_ms_);
-  }
-  for (;;) {
-    if (fault_ != 0) return Failed(fault_);
-    const bool ends_quietly = got > 0 && quiet_end <= deadline;
-    const auto until = ends_quietly ? quiet_end : deadline;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
-    size_t n = 0;
-    const TransportResult r = socket_->ReadSome(
-        buffer + got, size - got, n, stop, static_cast<int>(std::max<int64_t>(0, left.count())));
-    if (r == TransportResult::kTimeout && ends_quietly) {
-      count = got;
-      return TransportResult::kDone;
-    }
-    if (r != TransportResult::kDone) return r;
-    read += n;
-    const size_t data = Decode(buffer + got, n);
-    if (fault_ != 0) return Failed(fault_);
-    if (data > 0) {
-      got += data;
-      if (complete()) return TransportResult::kDone;
-      quiet_end = Clock::now() + std::chrono::milliseconds(silence_ms_);
-    }
-    // A peer that keeps sending neither ends a reply nor holds the wait.
-    if (Clock::now() >= deadline) return TransportResult::kTimeout;
-    if (read >= kReadBudget) return Failed(platform::ProtocolError());
-  }
 }
 
 std::unique_ptr<ITransport> OpenNetworkTransport(const std::string& path,
@@ -113,7 +84,9 @@ std::unique_ptr<ITransport> OpenNetworkTransport(const std::string& path,
     case NetworkLine::Kind::kRfc2217:
       return MakeTelnetTransport(std::move(socket), stop, line->silence_ms);
     case NetworkLine::Kind::kModbusTcp:
-      return MakeModbusTcpTransport(std::move(socket), stop, line->silence_ms);
+      // The link frames MBAP itself: the connection only carries it.
+      return std::make_unique<StreamTransport>(std::move(socket), stop, line->silence_ms,
+                                               TFraming::kMbap);
   }
   return std::make_unique<StreamTransport>(std::move(socket), stop, line->silence_ms);
 }

@@ -3,8 +3,8 @@
 // lives as long as the port is open. How a reply's end is found: a serial
 // line's 20 ms of silence cannot hold across a network, whose segments may
 // pause longer between the parts of one reply. So a reply ends as soon as it
-// is as long as its own header says (function 3 or 4: its byte count; 16: 8
-// bytes; an exception: 5 bytes), and only when it cannot tell (noise, a
+// is as long as its own header says (frames.h: an RTU frame by its function,
+// an MBAP frame by its length field), and only when it cannot tell (noise, a
 // reply cut short) after the line's silence limit (?silence=MS, 50 ms unless
 // set). The caller's time limit for the whole reply holds as on a serial line.
 

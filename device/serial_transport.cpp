@@ -1,5 +1,6 @@
 #include "device/serial_transport.h"
 
+#include "device/receive_loop.h"
 #include "platform/os_error.h"
 #include "platform/port_error.h"
 #include "platform/serial_port.h"
@@ -29,7 +30,11 @@ class SerialTransport : public ITransport {
   }
   TransportResult Receive(uint8_t* buffer, size_t size, size_t& count, platform::NativeHandle stop,
                           int timeout_ms, int silence_ms) override {
-    return port_->Read(buffer, size, count, stop, timeout_ms, silence_ms);
+    const auto read_some = [&](uint8_t* at, size_t room, size_t& n,
+                               ReceiveClock::time_point until) {
+      return port_->ReadSome(at, room, n, stop, MsUntil(until));
+    };
+    return ReceiveUntilQuiet(read_some, buffer, size, count, timeout_ms, silence_ms);
   }
 
  private:

@@ -1,6 +1,6 @@
 #pragma once
 // What the network transports share: the connection, the stop event of the
-// link that opened it, and the reply-end rule of network_transport.h. A peer
+// link that opened it, and the reply-end rule of the line's framing. A peer
 // gets a budget: a wait reads at most kReadBudget bytes and never outlasts
 // its deadline, however much the peer sends, and a purge drops at most as
 // much without waiting.
@@ -14,15 +14,11 @@
 #include "device/transport.h"
 #include "platform/socket.h"
 
-// How long an RTU frame that begins with these count bytes is by its own
-// header; 0 while that cannot be told (too few bytes, an unknown function).
-size_t RtuFrameLength(const uint8_t* frame, size_t count);
-
 class StreamTransport : public ITransport {
  public:
   StreamTransport(std::unique_ptr<platform::Socket> socket, platform::NativeHandle stop,
-                  int silence_ms)
-      : socket_(std::move(socket)), stop_(stop), silence_ms_(silence_ms) {}
+                  int silence_ms, TFraming framing = TFraming::kRtu)
+      : socket_(std::move(socket)), stop_(stop), silence_ms_(silence_ms), framing_(framing) {}
 
   // The line's settings belong to the device at the other end.
   bool Configure(int32_t, int32_t) override { return true; }
@@ -34,27 +30,26 @@ class StreamTransport : public ITransport {
   }
   TransportResult Send(const uint8_t* data, size_t count, platform::NativeHandle stop,
                        int timeout_ms) override {
+    ForgetCarry();
     return socket_->Write(data, count, stop, timeout_ms);
   }
-  // silence_ms (a serial line's) gives way to the line's own limit.
+  TFraming Framing() const override { return framing_; }
+  // Data bytes until the reply is as long as its header says (when it can
+  // tell), or the line's silence limit after the last byte (silence_ms, a
+  // serial line's, gives way to it); no complete reply by the time-out is
+  // kTimeout, also while the peer keeps sending. Data beyond the reply's end
+  // waits for the next Receive; Purge and Send drop it.
   TransportResult Receive(uint8_t* buffer, size_t size, size_t& count, platform::NativeHandle stop,
                           int timeout_ms, int silence_ms) override;
 
  protected:
   using Clock = std::chrono::steady_clock;
-  using LengthRule = size_t (*)(const uint8_t* bytes, size_t count);
 
   // The most bytes one wait reads (protocol bytes and stray data included),
   // many times the longest reply: more is a flood, and fails the wait with
   // platform::ProtocolError().
   static constexpr size_t kReadBudget = 16384;
 
-  // Data bytes until as many as length says (when it can tell), size, or the
-  // silence limit after the last byte; no complete reply by deadline is kTimeout,
-  // also while the peer keeps sending. Data beyond the reply's end waits for the
-  // next Collect; Purge drops it.
-  TransportResult Collect(uint8_t* buffer, size_t size, size_t& count, platform::NativeHandle stop,
-                          Clock::time_point deadline, LengthRule length);
   // Turns received bytes into data bytes in place; their number. Raw: all of
   // them. A peer that broke its protocol: SetFault, and the wait fails.
   virtual size_t Decode(uint8_t*, size_t count) { return count; }
@@ -65,8 +60,11 @@ class StreamTransport : public ITransport {
     if (fault_ == 0) fault_ = code;
   }
   int Fault() const { return fault_; }
-  // Drops the data kept after the end of the last reply.
-  void ForgetCarry() { carry_.clear(); }
+  // Drops the data kept after the end of the last reply, and a reply begun.
+  void ForgetCarry() {
+    carry_.clear();
+    reply_.clear();
+  }
   // kFailed with code in LastError().
   static TransportResult Failed(int code);
 
@@ -77,11 +75,11 @@ class StreamTransport : public ITransport {
   std::unique_ptr<platform::Socket> socket_;
   platform::NativeHandle stop_;
   int silence_ms_;
+  TFraming framing_;
   int fault_ = 0;
+  std::vector<uint8_t> reply_;  // data bytes since the end of the last reply, for its length
   std::vector<uint8_t> carry_;  // data bytes received after the end of the last reply
 };
 
 std::unique_ptr<ITransport> MakeTelnetTransport(std::unique_ptr<platform::Socket> socket,
                                                 platform::NativeHandle stop, int silence_ms);
-std::unique_ptr<ITransport> MakeModbusTcpTransport(std::unique_ptr<platform::Socket> socket,
-                                                   platform::NativeHandle stop, int silence_ms);

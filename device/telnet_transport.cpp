@@ -14,6 +14,8 @@
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr uint8_t kIac = 255, kDont = 254, kDo = 253, kWont = 252, kWill = 251, kSb = 250,
                   kSe = 240;
 constexpr uint8_t kBinary = 0, kSuppressGoAhead = 3, kComPort = 44;

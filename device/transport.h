@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "device/frames.h"
 #include "platform/native_handle.h"
 #include "platform/transfer_result.h"
 
@@ -38,6 +39,8 @@ class ITransport {
   // What opening found and changed beyond the line settings, for a debug line
   // of the log (a driver's latency setting); empty when nothing.
   virtual std::string OpenNote() const { return {}; }
+  // How requests and replies are framed on this line.
+  virtual TFraming Framing() const { return TFraming::kRtu; }
 };
 
 // Opens the device at path as its only user; null with LastError() on failure.

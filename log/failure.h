@@ -24,13 +24,6 @@ enum class FailureKind {
   kFile,             // a file that cannot be read or written
 };
 
-// Whether the sensor's side of the line caused it (no reply, a bad reply, an
-// exception reply) rather than the port, the user or the program.
-inline bool IsSensorFailure(FailureKind kind) {
-  return kind == FailureKind::kReadTimeout || kind == FailureKind::kBadReply ||
-         kind == FailureKind::kSensorException;
-}
-
 // The one error type the system raises: a message and its kind.
 class Exception : public std::exception {
  public:

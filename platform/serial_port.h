@@ -57,11 +57,10 @@ class SerialPort {
 
   // Writes every byte within timeout_ms. stop may be kInvalidHandle.
   Result Write(const uint8_t* data, size_t count, NativeHandle stop, int timeout_ms);
-  // Reads until size bytes arrived, or until silence_ms passed after the last
-  // byte; count is the number of bytes read. With no complete read within
-  // timeout_ms the result is kTimeout and count is 0 (the bytes are dropped).
-  Result Read(uint8_t* buffer, size_t size, size_t& count, NativeHandle stop, int timeout_ms,
-              int silence_ms);
+  // Waits at most timeout_ms for bytes and takes what has arrived (at least
+  // one, at most size): kTimeout when none came. On Windows the driver hands
+  // them over once the line has been quiet for 20 ms after the last one.
+  Result ReadSome(uint8_t* buffer, size_t size, size_t& count, NativeHandle stop, int timeout_ms);
 
  private:
   // What each system keeps for an open port; defined beside its implementation.

@@ -1,12 +1,10 @@
 #include "sim/wire_transport.h"
 
-#include <chrono>
+#include "device/receive_loop.h"
 
 namespace sim {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 class WireTransport : public ITransport {
  public:
@@ -30,33 +28,23 @@ class WireTransport : public ITransport {
 
   TransportResult Receive(uint8_t* buffer, size_t size, size_t& count, platform::NativeHandle stop,
                           int timeout_ms, int silence_ms) override {
-    count = 0;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-    size_t got = 0;
-    Clock::time_point quiet_end{};  // when the silence after the last byte ends the receive
-    for (;;) {
-      const bool ends_quietly = got > 0 && quiet_end <= deadline;
-      switch (wire_->to_master.WaitReadable(stop, ends_quietly ? quiet_end : deadline)) {
+    const auto read_some = [&](uint8_t* at, size_t room, size_t& n,
+                               ReceiveClock::time_point until) {
+      n = 0;
+      switch (wire_->to_master.WaitReadable(stop, until)) {
         case ByteQueue::Wait::kStopped:
           return TransportResult::kStopped;
         case ByteQueue::Wait::kTimeout:
-          if (!ends_quietly) return TransportResult::kTimeout;
-          count = got;
-          return TransportResult::kDone;
+          return TransportResult::kTimeout;
         case ByteQueue::Wait::kFailed:
           return TransportResult::kWaitFailed;
         case ByteQueue::Wait::kReadable:
           break;
       }
-      const size_t n = wire_->to_master.Take(buffer + got, size - got);
-      if (n == 0) continue;  // emptied by a purge meanwhile
-      got += n;
-      if (got == size) {
-        count = got;
-        return TransportResult::kDone;
-      }
-      quiet_end = Clock::now() + std::chrono::milliseconds(silence_ms);
-    }
+      n = wire_->to_master.Take(at, room);  // none when emptied by a purge meanwhile
+      return TransportResult::kDone;
+    };
+    return ReceiveUntilQuiet(read_some, buffer, size, count, timeout_ms, silence_ms);
   }
 
  private:

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "app/ops/ask_sensor.h"
 #include "app/ops/commissioning.h"
 #include "app/port/link_mode.h"
 #include "app/port/port_session.h"
@@ -22,36 +23,31 @@ struct TLook {
   std::string failure;
 };
 
-// A failure of the sensor's side is an answer to report or wait out; a stop
-// and the port's own failures end the line.
-void RaiseUnlessFromSensor(const TModbus& link, const Exception& e) {
-  if (link.StopRequested() || !IsSensorFailure(e.Kind())) throw;
-}
-
+// Under AskSensor: a failure of the sensor's side is an answer to report or
+// wait out; a stop and the port's own failures end the line.
 TLook LookAtZero(TModbus& link) {
   link.SetAddress(0);
-  try {
-    int32_t serial = 0;
-    link.ReadSN(serial);
-    return {serial, {}};
-  } catch (const Exception& e) {
-    RaiseUnlessFromSensor(link, e);
-    if (e.Kind() == FailureKind::kReadTimeout) return {};
-    return {std::nullopt, e.Message()};
+  int32_t serial = 0;
+  const TAskResult asked = AskSensor(link, [&] { link.ReadSN(serial); });
+  switch (asked.outcome) {
+    case TAsked::kAnswered:
+      return {serial, {}};
+    case TAsked::kSilent:
+      return {};
+    case TAsked::kGarbled:
+    case TAsked::kRefused:
+      break;
   }
+  return {std::nullopt, asked.failure};
 }
 
 // The address register at the link's address, if a sensor answers there.
 std::optional<uint8_t> AskAddress(TModbus& link, uint8_t at) {
   link.SetAddress(at);
-  try {
-    uint8_t address = 0;
-    link.ReadAddr(address);
-    return address;
-  } catch (const Exception& e) {
-    RaiseUnlessFromSensor(link, e);
-  }
-  return std::nullopt;
+  uint8_t address = 0;
+  if (AskSensor(link, [&] { link.ReadAddr(address); }).outcome != TAsked::kAnswered)
+    return std::nullopt;
+  return address;
 }
 
 // Hours of looking must not fill the log: no frames, no time-outs.
@@ -144,7 +140,7 @@ TLineTurn RunTurn(TModbus& link, const TLinePlan& plan, const TLineHooks& hooks,
     }
   } catch (const Exception& e) {
     turn.result = e.Message();
-    if (!link.StopRequested() && !IsSensorFailure(e.Kind())) throw;
+    if (!link.StopRequested() && !OutcomeOf(link, e)) throw;
     turn.failure = e.Kind();
     budget = plan.restart_budget_ms;
   }

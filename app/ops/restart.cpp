@@ -1,16 +1,12 @@
 #include "app/ops/restart.h"
 
+#include "app/ops/ask_sensor.h"
 #include "device/modbus.h"
 #include "log/failure.h"
 
-bool RestartSilenceForgiven(const Exception& failure) {
-  return failure.Kind() == FailureKind::kReadTimeout || failure.Kind() == FailureKind::kBadReply;
-}
-
 void RestartSensor(TModbus& link) {
-  try {
-    link.Reboot();
-  } catch (const Exception& e) {
-    if (link.StopRequested() || !RestartSilenceForgiven(e)) throw;
-  }
+  const TAskResult asked = AskSensor(link, [&] { link.Reboot(); });
+  // Raised as the link raised it; it has logged it.
+  if (asked.outcome == TAsked::kRefused)
+    throw Exception(asked.failure, FailureKind::kSensorException);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bitset>
 
+#include "app/ops/ask_sensor.h"
 #include "app/ops/reply_wait.h"
 #include "app/port/link_mode.h"
 #include "app/port/port_session.h"
@@ -35,14 +36,17 @@ class TWholeReplies {
 bool Collided(const TModbus& link) {
   const uint8_t* reply = link.GetReplyBuffer();
   const uint32_t length = link.GetReplyLength();
-  return length >= 5 && reply[0] == link.GetAddress() &&
+  // Only a frame with a CRC shows it: a network line's checks are its own.
+  return link.GetFraming() == TFraming::kRtu && length >= 5 && reply[0] == link.GetAddress() &&
          TModbus::Crc16(reply, static_cast<int32_t>(length)) != 0;
 }
 
 // The address a stray reply (one not from the link's address) belongs to: the
 // one it names when whole; when broken, its beginning was lost between two
-// requests, so it is the previous address's. 0 when nothing came.
+// requests, so it is the previous address's. 0 when nothing came, and on a
+// Modbus TCP line, whose link passes over late answers by their transaction.
 uint8_t LateFrom(const TModbus& link) {
+  if (link.GetFraming() != TFraming::kRtu) return 0;
   const uint8_t* reply = link.GetReplyBuffer();
   const uint32_t length = link.GetReplyLength();
   if (length == 0 || reply[0] == link.GetAddress()) return 0;
@@ -99,7 +103,7 @@ class TScan {
         s.found = sensor;
         found.push_back(sensor);
       } catch (const Exception& e) {
-        if (link_.StopRequested() || !IsSensorFailure(e.Kind())) throw;
+        if (!OutcomeOf(link_, e)) throw;
         link_.Drain(kQuietMs, kDrainMaxMs);
         s.failure = e.Message();  // it answered once: this one is no silence
       }
@@ -122,7 +126,7 @@ class TScan {
         Observe();
         return true;
       } catch (const Exception& e) {
-        if (link_.StopRequested() || !IsSensorFailure(e.Kind())) throw;
+        if (!OutcomeOf(link_, e)) throw;
         if (e.Kind() == FailureKind::kReadTimeout) {
           // A late reply that came just now would go with the next request's
           // purge of the line: caught here, it names its address.
@@ -152,10 +156,11 @@ class TScan {
     try {
       link_.Receive(reply, sizeof reply, count, ms);
     } catch (const Exception& e) {
-      if (link_.StopRequested() || !IsSensorFailure(e.Kind())) throw;
+      if (!OutcomeOf(link_, e)) throw;
       return;
     }
-    if (count >= 5 && TModbus::Crc16(reply, static_cast<int32_t>(count)) == 0) {
+    if (link_.GetFraming() == TFraming::kRtu && count >= 5 &&
+        TModbus::Crc16(reply, static_cast<int32_t>(count)) == 0) {
       NoteLate(reply[0]);
     } else {
       link_.Drain(kQuietMs, kDrainMaxMs);

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "app/ops/ask_sensor.h"
 #include "app/ops/restart.h"
 #include "app/port/link_mode.h"
 #include "app/port/port_session.h"
@@ -14,18 +15,12 @@ constexpr int kReadBackAttempts = 10;
 // Between the attempts beyond the ten, so that a garbled answer is no busy loop.
 constexpr int kBudgetPauseMs = 100;
 
-// One attempt; its failures dropped, except a stop and a port that went away:
-// an adapter that went away will not come back by itself.
+// One attempt under AskSensor: the sensor may still be restarting.
 std::optional<uint8_t> TryReadAddress(TModbus& link) {
-  try {
-    uint8_t address = 0;
-    link.ReadAddr(address);
-    return address;
-  } catch (const Exception& e) {
-    // Logged by the link; the sensor may still be restarting.
-    if (link.StopRequested() || e.Kind() == FailureKind::kDisconnected) throw;
-  }
-  return std::nullopt;
+  uint8_t address = 0;
+  if (AskSensor(link, [&] { link.ReadAddr(address); }).outcome != TAsked::kAnswered)
+    return std::nullopt;
+  return address;
 }
 
 }  // namespace

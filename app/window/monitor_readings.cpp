@@ -1,5 +1,7 @@
 #include "app/window/monitor_readings.h"
 
+#include <fmt/format.h>
+
 #include "app/ops/watch.h"
 #include "app/port/failure_advice.h"
 #include "app/store/csv.h"
@@ -7,6 +9,19 @@
 #include "app/window/save_folder.h"
 #include "device/modbus.h"
 #include "log/failure.h"
+
+std::string LinkHealthText(const TAddressStats& s) {
+  const double share =
+      s.requests == 0 ? 0
+                      : 100.0 * static_cast<double>(s.replies) / static_cast<double>(s.requests);
+  std::string text = fmt::format("Связь: ответов {:.0f}% из {}, таймаутов {}, искажённых {}", share,
+                                 s.requests, s.timeouts, s.garbled);
+  if (!s.turnaround_ms.empty()) {
+    const TTurnaround t = TurnaroundOf(s.turnaround_ms);
+    text += fmt::format(", ответ {:.1f}/{:.1f} мс (медиана/99%)", t.median, t.p99);
+  }
+  return text;
+}
 
 TMonitorReadings::TMonitorReadings(TMonitorView& view, std::unique_ptr<TModbus> link)
     : view_(view), link_(std::move(link)) {}
@@ -33,9 +48,12 @@ void TMonitorReadings::Start() {
     try {
       RunWatch(*link_, plan, [this, offset](TWatchSample s) {
         s.seconds += offset;
+        // The link is this thread's: its health goes over as text.
+        std::string health = LinkHealthText(link_->GetLineStats().Total());
         {
           const std::lock_guard lock(mutex_);
           pending_.push_back(std::move(s));
+          health_ = std::move(health);
         }
         view_.Wake();
       });
@@ -65,12 +83,14 @@ void TMonitorReadings::Stop() {
 
 void TMonitorReadings::OnWake() {
   std::vector<TWatchSample> samples;
-  std::string ended;
+  std::string ended, health;
   {
     const std::lock_guard lock(mutex_);
     samples.swap(pending_);
     ended.swap(ended_);
+    health.swap(health_);
   }
+  if (!health.empty()) view_.SetLinkHealth(health);
   bool added = false;
   for (const TWatchSample& s : samples) {
     if (!s.ok) {

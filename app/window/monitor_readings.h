@@ -22,6 +22,11 @@
 #include "app/window/monitor_view.h"
 
 class TModbus;
+struct TAddressStats;
+
+// The monitor's line for the link: "Связь: ответов 100% из 40, таймаутов 0,
+// искажённых 0, ответ 3.1/3.4 мс (медиана/99%)"; no turnaround before a reply.
+std::string LinkHealthText(const TAddressStats& stats);
 
 class TMonitorReadings {
  public:
@@ -61,5 +66,6 @@ class TMonitorReadings {
   // Handed over by the reading thread.
   std::mutex mutex_;
   std::vector<TWatchSample> pending_;
-  std::string ended_;  // why the readings ended by themselves; empty while they run
+  std::string health_;  // LinkHealthText after the last reading
+  std::string ended_;   // why the readings ended by themselves; empty while they run
 };

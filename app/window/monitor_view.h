@@ -1,7 +1,7 @@
 #pragma once
 // What the monitor's behaviour (monitor_readings.h) needs of a toolkit's
 // "Монитор" window: its two spin edits, the pause button's caption, the
-// statistics grid, the status line, the plot, a wake-up from another thread
+// statistics grid, the line's health, the status line, the plot, a wake-up from another thread
 // and the save dialog. None of these calls may raise.
 
 #include <string>
@@ -17,6 +17,8 @@ class TMonitorView {
   virtual void SetPauseCaption(const std::string& caption) = 0;
   // Row 0 displacement, row 1 temperature; columns as kStatColumns.
   virtual void SetStat(int row, int column, const std::string& text) = 0;
+  // One line under the statistics: how the link fares (LinkHealthText).
+  virtual void SetLinkHealth(const std::string& text) = 0;
   virtual void SetStatus(const std::string& text) = 0;
   virtual void RepaintPlot() = 0;
 

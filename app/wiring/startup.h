@@ -11,6 +11,9 @@ struct TLinkSetup;
 // Logs at llDebug from here to the end of the run; the change is logged.
 void StartDebugLog();
 
+// The rotation limits of the section "Log" of ini, applied to Log.
+void UseLogLimits(const TIniFile& ini);
+
 // Reads the settings file at settings_path (never written here), applies the
 // rotation limits of its section "Log" to Log and makes the run's link: no
 // parity, the port map of section "Ports", the echo of section "Line", port
@@ -26,6 +29,3 @@ std::unique_ptr<TModbus> MakeLink(const TIniFile& ini, const std::string& all_po
 // A link as setup says (no parity, its port map and echo), port closed: the
 // one way every link of a run is made.
 std::unique_ptr<TModbus> MakeLink(const TLinkSetup& setup);
-
-// The rotation limits of section "Log" of ini, applied to Log.
-void UseLogLimits(const TIniFile& ini);

@@ -220,43 +220,31 @@ SerialPort::Result SerialPort::Write(const uint8_t* data, size_t count, NativeHa
   }
 }
 
-SerialPort::Result SerialPort::Read(uint8_t* buffer, size_t size, size_t& count, NativeHandle stop,
-                                    int timeout_ms, int silence_ms) {
+SerialPort::Result SerialPort::ReadSome(uint8_t* buffer, size_t size, size_t& count,
+                                        NativeHandle stop, int timeout_ms) {
   count = 0;
   const int64_t deadline = NowNs() + int64_t{timeout_ms} * kNsPerMs;
-  const int64_t silence = int64_t{silence_ms} * kNsPerMs;
-  size_t got = 0;
-  int64_t quiet_end = 0;  // when the silence after the last byte ends the read
   for (;;) {
-    const bool ends_quietly = got > 0 && quiet_end <= deadline;
     short revents = 0;
-    switch (WaitFd(native_->fd, POLLIN, stop, ends_quietly ? quiet_end : deadline, revents)) {
+    switch (WaitFd(native_->fd, POLLIN, stop, deadline, revents)) {
       case Wake::kStop:
         return Result::kStopped;
       case Wake::kTimeout:
-        if (ends_quietly) {
-          count = got;
-          return Result::kDone;
-        }
         return Result::kTimeout;
       case Wake::kFailed:
         return Result::kWaitFailed;
       case Wake::kReady:
         break;
     }
-    const ssize_t n = read(native_->fd, buffer + got, size - got);
+    const ssize_t n = read(native_->fd, buffer, size);
     if (WouldBlock(n, revents)) continue;
     if (n < 0) return Result::kFailed;
     if (n == 0) {  // end of file: the other end hung up
       errno = EIO;
       return Result::kFailed;
     }
-    got += static_cast<size_t>(n);
-    if (got == size) {
-      count = got;
-      return Result::kDone;
-    }
-    quiet_end = NowNs() + silence;
+    count = static_cast<size_t>(n);
+    return Result::kDone;
   }
 }
 

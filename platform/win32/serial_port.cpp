@@ -135,14 +135,10 @@ SerialPort::Result SerialPort::Write(const uint8_t* data, size_t count, NativeHa
       stop, timeout_ms, written);
 }
 
-SerialPort::Result SerialPort::Read(uint8_t* buffer, size_t size, size_t& count, NativeHandle stop,
-                                    int timeout_ms, int silence_ms) {
+SerialPort::Result SerialPort::ReadSome(uint8_t* buffer, size_t size, size_t& count,
+                                        NativeHandle stop, int timeout_ms) {
   count = 0;
-  // The driver ends a read after silence_ms without a byte.
-  if (native_->timeouts.ReadIntervalTimeout != static_cast<DWORD>(silence_ms)) {
-    native_->timeouts.ReadIntervalTimeout = static_cast<DWORD>(silence_ms);
-    if (!SetCommTimeouts(native_->port, &native_->timeouts)) return Result::kFailed;
-  }
+  // The driver ends a read 20 ms after its last byte (SetNonBlockingReads).
   const HANDLE port = native_->port;
   DWORD read = 0;
   const Result result = Transfer(port).Run(

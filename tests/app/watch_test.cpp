@@ -52,10 +52,17 @@ TEST_F(WatchTest, ReadsUntilTheCountAndLogsNoFrames) {
   EXPECT_LE(samples[1].seconds, samples[2].seconds);
   EXPECT_EQ(sensor.GetCounters().requests, 6u);
   EXPECT_FALSE(link->IsOpen());
-  // Opening and closing are logged as always; the readings are not.
-  EXPECT_EQ(log.Lines(), (std::vector<std::string>{"[D] Открываем порт " + std::string("COM1"),
-                                                   "[D] Порт открыт", "[D] Скорость порта: 9600",
-                                                   "[D] Порт закрыт"}));
+  // Opening and closing are logged as always, with the line's health; the readings are not.
+  auto lines = log.Lines();
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_TRUE(lines[3].starts_with(
+      "[I] Связь: запросов 6, ответов 6 (100%), таймаутов 0, искажённых 0, исключений 0, эхо 0, "
+      "ответ через "))
+      << lines[3];
+  lines.erase(lines.begin() + 3);
+  EXPECT_EQ(lines, (std::vector<std::string>{"[D] Открываем порт " + std::string("COM1"),
+                                             "[D] Порт открыт", "[D] Скорость порта: 9600",
+                                             "[D] Порт закрыт"}));
   // The link's own settings again.
   EXPECT_EQ(link->GetLogLimit(), llVerbose);
 }

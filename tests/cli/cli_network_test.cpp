@@ -6,10 +6,12 @@
 #include <csignal>
 #include <filesystem>
 #include <regex>
+#include <sstream>
 
 #include "sim/sensor_sim.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_text.h"
+#include "tests/support/frames.h"
 #include "tests/support/pymodbus_peer.h"
 #include "tests/support/test_folder.h"
 
@@ -49,6 +51,30 @@ class CliCopy {
   fs::path dir_;
 };
 
+// A log as comparable across kinds of line: the turnaround figures of its
+// "Связь:" line left out, and a Modbus TCP line's frames written as the RTU
+// frames of the same unit and PDU (the MBAP header off, the CRC on).
+std::string Comparable(std::string log, bool mbap) {
+  log = std::regex_replace(log, std::regex("ответ через [^\r\n]*"), "ответ через …");
+  if (!mbap) return log;
+  const std::regex frame(R"((Передано|Принято): ((?:[0-9A-F]{2} ?)+))");
+  std::string out;
+  auto at = log.cbegin();
+  for (std::sregex_iterator it(log.begin(), log.end(), frame), end; it != end; ++it) {
+    out.append(at, log.cbegin() + it->position());
+    Bytes bytes;
+    std::istringstream hex((*it)[2]);
+    for (unsigned b = 0; hex >> std::hex >> b;) bytes.push_back(static_cast<uint8_t>(b));
+    if (bytes.size() > 6) bytes.erase(bytes.begin(), bytes.begin() + 6);
+    bytes = WithCrc(bytes);
+    out +=
+        (*it)[1].str() + ": " + TModbus::HexDump(bytes.data(), static_cast<int32_t>(bytes.size()));
+    at = log.cbegin() + it->position() + it->length();
+  }
+  out.append(at, log.cend());
+  return out;
+}
+
 // Back from its restart before the restart command's own wait for a reply
 // ends, so that the read-back's attempts do not depend on timing.
 sim::SensorConfig QuickRestart() {
@@ -75,7 +101,13 @@ TEST(CliNetwork, StartGivesTheRowsJournalAndLogOfATerminal) {
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.out, expected.out);
     EXPECT_EQ(sensor.Address(), 7);
-    EXPECT_EQ(cli.Log(sensor.DevicePath()), terminal_cli.Log(on_terminal.DevicePath()));
+    const std::string log = cli.Log(sensor.DevicePath());
+    if (mode == sim::NetworkMode::kModbusTcp) {  // the frames as they travelled
+      EXPECT_NE(log.find("[D] Передано: 00 01 00 00 00 06 00 03 00 02 00 02\r\n"),
+                std::string::npos);
+    }
+    EXPECT_EQ(Comparable(log, mode == sim::NetworkMode::kModbusTcp),
+              Comparable(terminal_cli.Log(on_terminal.DevicePath()), false));
     EXPECT_EQ(cli.Journal(sensor.DevicePath()), terminal_cli.Journal(on_terminal.DevicePath()));
   }
 }

@@ -148,7 +148,7 @@ TEST_F(CliTest, EveryCommandThroughAnEchoingAdapter) {
   // Once per opening, and never for "off".
   const std::string log = CliLog();
   size_t told = 0;
-  for (size_t at = 0; (at = log.find("эхо", at)) != std::string::npos; ++at) ++told;
+  for (size_t at = 0; (at = log.find("(эхо)", at)) != std::string::npos; ++at) ++told;
   EXPECT_EQ(told, 7u);
 }
 

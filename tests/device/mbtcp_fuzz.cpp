@@ -1,15 +1,44 @@
-// Arbitrary bytes from a Modbus TCP gateway after one request: the MBAP
-// decoder, the late answers it passes over and the RTU frame it hands the
-// link. Every byte is queued before the transport reads; nothing waits.
+// Arbitrary bytes from a Modbus TCP gateway after one request: the link's
+// MBAP framing (the reply's end by its header, bytes beyond it kept apart),
+// the late answers it passes over and the checks of what is left. Every byte
+// is queued as the request goes out; nothing waits long.
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "device/modbus.h"
 #include "device/stream_transport.h"
 #include "fuzz_peer.h"
+#include "log/failure.h"
 #include "log/log.h"
+
+namespace {
+
+// A gateway's line whose answer is the input, sent as the request goes out.
+class FuzzGateway : public StreamTransport {
+ public:
+  FuzzGateway(std::unique_ptr<platform::Socket> ours, std::unique_ptr<platform::Socket> peer,
+              const uint8_t* data, size_t size)
+      : StreamTransport(std::move(ours), platform::kInvalidHandle, 1, TFraming::kMbap),
+        peer_(std::move(peer)),
+        data_(data),
+        size_(size) {}
+
+  TransportResult Send(const uint8_t* data, size_t count, platform::NativeHandle stop,
+                       int timeout_ms) override {
+    const TransportResult sent = StreamTransport::Send(data, count, stop, timeout_ms);
+    if (sent != TransportResult::kDone || size_ == 0) return sent;
+    return peer_->Write(data_, size_, platform::kInvalidHandle, 1000);
+  }
+
+ private:
+  std::unique_ptr<platform::Socket> peer_;
+  const uint8_t* data_;
+  size_t size_;
+};
+
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (Log) Log->SetLevel(llNone);
@@ -17,25 +46,25 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  auto [ours, peer] = FuzzConnection();
-  const auto transport = MakeModbusTcpTransport(std::move(ours), platform::kInvalidHandle, 1);
-  // ReadAddr at address 5: transaction 1, unit 5.
-  const uint8_t request[] = {0x05, 0x03, 0x00, 0x18, 0x00, 0x01, 0x04, 0x48};
-  if (transport->Send(request, sizeof request, platform::kInvalidHandle, 1000) !=
-      platform::TransferResult::kDone)
-    return 0;
-  if (size > 0 &&
-      peer->Write(data, size, platform::kInvalidHandle, 1000) != platform::TransferResult::kDone)
-    return 0;
-  std::array<uint8_t, TModbus::kReplyBufferSize> reply{};
-  // The link takes a reply in pieces at times: a byte, then the rest.
-  for (const size_t piece : {size_t{1}, reply.size()}) {
-    size_t count = 0;
-    const auto result =
-        transport->Receive(reply.data(), piece, count, platform::kInvalidHandle, 0, 20);
-    if (result != platform::TransferResult::kDone) break;
-    if (count > piece) __builtin_trap();
+  TModbus link;
+  link.SetTransportOpener([&](const std::string&) {
+    auto [ours, peer] = FuzzConnection();
+    return std::make_unique<FuzzGateway>(std::move(ours), std::move(peer), data, size);
+  });
+  link.SetPortName("gateway");
+  link.SetAddress(5);
+  // Short: the input is queued at once, and what is incomplete ends the wait.
+  link.SetReplyTimeout(5);
+  try {
+    link.Open();
+    uint8_t address = 0;
+    link.ReadAddr(address);  // transaction 1, unit 5
+  } catch (const Exception&) {
   }
-  (void)transport->Purge();
+  if (link.GetReplyLength() > TModbus::kReplyBufferSize) __builtin_trap();
+  try {
+    link.Close();
+  } catch (const Exception&) {
+  }
   return 0;
 }

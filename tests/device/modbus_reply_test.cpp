@@ -129,3 +129,22 @@ TEST(PortMap, Resolve) {
 }
 
 }  // namespace
+
+TEST(LineStats, TurnaroundByNearestRank) {
+  struct Case {
+    std::vector<double> samples;
+    double median, p99, max;
+  };
+  std::vector<double> hundred;
+  for (int i = 100; i >= 1; --i) hundred.push_back(i);
+  const Case cases[] = {
+      {{}, 0, 0, 0},           {{3}, 3, 3, 3},         {{5, 1, 3}, 3, 5, 5},
+      {{4, 1, 3, 2}, 2, 4, 4}, {hundred, 50, 99, 100},
+  };
+  for (const Case& c : cases) {
+    const TTurnaround t = TurnaroundOf(c.samples);
+    EXPECT_EQ(t.median, c.median);
+    EXPECT_EQ(t.p99, c.p99);
+    EXPECT_EQ(t.max, c.max);
+  }
+}

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "device/frames.h"
 #include "device/modbus.h"
 #include "device/network_line.h"
 #include "platform/event.h"
@@ -185,6 +186,7 @@ TEST(ModbusTcpLine, FramesAndChecksWhatTheGatewayAnswers) {
     std::function<Bytes(Bytes adu)> answer;  // from the request's MBAP frame
     std::string failure;
     int error_code;
+    bool late = false;  // the answer begins with a late one
   };
   const auto reply = [](Bytes adu, Bytes pdu) {
     adu.resize(6);
@@ -203,7 +205,7 @@ TEST(ModbusTcpLine, FramesAndChecksWhatTheGatewayAnswers) {
          late[1] -= 1;  // the request before
          return Concat(reply(late, {0x01, 0x03, 0x04, 0x00, 0x00, 0x00, 0x00}), reply(a, pdu_l));
        },
-       kNoFailure, 0},
+       kNoFailure, 0, true},
       {"another transaction's reply",
        [&](Bytes a) {
          a[1] ^= 0x40;
@@ -259,12 +261,27 @@ TEST(ModbusTcpLine, FramesAndChecksWhatTheGatewayAnswers) {
     EXPECT_EQ(server.Requests(), std::vector<Bytes>{mbap});
     link.Close();
     const auto lines = capture.Lines();
-    // The log shows the RTU frames, as on a serial line.
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "[D] Передано: 01 03 00 02 00 02 65 CB"),
-              lines.end());
-    const bool received = std::find(lines.begin(), lines.end(),
-                                    "[D] Принято: 01 03 04 41 48 00 00 6E 19") != lines.end();
-    EXPECT_EQ(received, c.failure == kNoFailure);
+    // The log shows the frames as they travelled: MBAP, no CRC made up.
+    EXPECT_NE(
+        std::find(lines.begin(), lines.end(), "[D] Передано: 00 01 00 00 00 06 01 03 00 02 00 02"),
+        lines.end());
+    // Each frame that came, as far as its length says: the late one passed
+    // over, the reply taken; what follows the reply is dropped unlogged.
+    Bytes answer = c.answer(mbap);
+    const auto dump = [](const Bytes& b, Bytes::const_iterator end) {
+      return TModbus::HexDump(b.data(), static_cast<int32_t>(end - b.begin()));
+    };
+    const auto frame_end = [&]() -> Bytes::const_iterator {
+      const size_t whole = MbapFrameLength(answer.data(), answer.size());
+      return answer.begin() + static_cast<std::ptrdiff_t>(std::min(whole, answer.size()));
+    };
+    if (c.late) {
+      const std::string dropped = "[D] Отброшено: " + dump(answer, frame_end());
+      EXPECT_NE(std::find(lines.begin(), lines.end(), dropped), lines.end()) << dropped;
+      answer.erase(answer.begin(), frame_end());
+    }
+    const std::string received = "[D] Принято: " + dump(answer, frame_end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), received), lines.end()) << received;
   }
 }
 

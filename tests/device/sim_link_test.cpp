@@ -114,6 +114,42 @@ TEST_F(SimLinkTest, Faults) {
   EXPECT_EQ(l, 12.5);
 }
 
+// The line's health: what each exchange came to, per address, and one log
+// line with it when the port closes.
+TEST_F(SimLinkTest, TheLinesHealthCountsWhatEachExchangeCameTo) {
+  LogCapture log("line_health");
+  for (sim::Fault fault : {sim::Fault::kNone, sim::Fault::kNone, sim::Fault::kSilent,
+                           sim::Fault::kException, sim::Fault::kBadCrc}) {
+    sensor.SetFault(fault);
+    double l = 0;
+    try {
+      link.ReadL(l);
+    } catch (const Exception&) {
+    }
+  }
+  ASSERT_EQ(link.GetLineStats().ByAddress().size(), 1u);
+  const TAddressStats& s = link.GetLineStats().ByAddress().at(1);
+  EXPECT_EQ(s.requests, 5u);
+  EXPECT_EQ(s.replies, 4u);
+  EXPECT_EQ(s.timeouts, 1u);
+  EXPECT_EQ(s.garbled, 1u);
+  EXPECT_EQ(s.exceptions, 1u);
+  EXPECT_EQ(s.echoes, 0u);
+  EXPECT_EQ(s.turnaround_ms.size(), 4u);
+  link.Close();
+  const auto lines = log.Lines();
+  const std::string expected =
+      "[I] Связь: запросов 5, ответов 4 (80%), таймаутов 1, искажённых 1, исключений 1, эхо 0, "
+      "ответ через ";
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [&](const std::string& line) { return line.starts_with(expected); }),
+            1);
+  // Kept after the close; the next opening counts afresh.
+  EXPECT_EQ(link.GetLineStats().Total().requests, 5u);
+  link.Open();
+  EXPECT_EQ(link.GetLineStats().Total().requests, 0u);
+}
+
 // A write is done only when the reply is its echo: function 16, the register
 // and the count sent. A well-formed reply to something else is no success.
 TEST_F(SimLinkTest, AWriteNeedsItsOwnEcho) {

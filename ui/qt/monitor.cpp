@@ -88,6 +88,9 @@ TMonitor::TMonitor(std::unique_ptr<TModbus> link, QWidget* parent)
                             2 * StatsGrid->verticalHeader()->defaultSectionSize() +
                             2 * StatsGrid->frameWidth());
 
+  LinkLabel = new QLabel(this);
+  LinkLabel->setObjectName("LinkLabel");
+
   StatusLabel = new QLabel(this);
   StatusLabel->setObjectName("StatusLabel");
   StatusLabel->setWordWrap(true);
@@ -96,6 +99,7 @@ TMonitor::TMonitor(std::unique_ptr<TModbus> link, QWidget* parent)
   layout->addLayout(controls);
   layout->addWidget(Plot, 1);
   layout->addWidget(StatsGrid);
+  layout->addWidget(LinkLabel);
   layout->addWidget(StatusLabel);
 
   TMonitorReadings& r = readings_;
@@ -133,6 +137,10 @@ void TMonitor::SetPauseCaption(const std::string& caption) {
 
 void TMonitor::SetStat(int row, int column, const std::string& text) {
   StatsGrid->item(row, column)->setText(QString::fromStdString(text));
+}
+
+void TMonitor::SetLinkHealth(const std::string& text) {
+  LinkLabel->setText(QString::fromStdString(text));
 }
 
 void TMonitor::SetStatus(const std::string& text) {

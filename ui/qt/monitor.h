@@ -33,6 +33,7 @@ class TMonitor : public QDialog, public TMonitorView {
   QPushButton* SaveButton;
   TMonitorPlot* Plot;
   QTableWidget* StatsGrid;
+  QLabel* LinkLabel;
   QLabel* StatusLabel;
 
   bool Reading() const { return readings_.Reading(); }
@@ -44,6 +45,7 @@ class TMonitor : public QDialog, public TMonitorView {
   int Span() const override;
   void SetPauseCaption(const std::string& caption) override;
   void SetStat(int row, int column, const std::string& text) override;
+  void SetLinkHealth(const std::string& text) override;
   void SetStatus(const std::string& text) override;
   void RepaintPlot() override;
   void Wake() override;

@@ -91,6 +91,7 @@ void TMonitor::CreateComponents() {
   for (int c = 0; c < kStatColumnCount; ++c) StatsGrid.SetCell(c + 1, 0, kStatColumns[c]);
   StatsGrid.SetCell(0, 1, RowCaption(kRowL));
   StatsGrid.SetCell(0, 2, RowCaption(kRowT));
+  LinkLabel = MakeLabel(hwnd, "");
   StatusLabel = MakeLabel(hwnd, "");
 }
 
@@ -139,7 +140,9 @@ void TMonitor::Layout() {
   const int bottom = client.bottom - margin;
   MoveWindow(StatusLabel, margin, bottom - status_height, client.right - 2 * margin, status_height,
              TRUE);
-  const int stats_top = bottom - status_height - margin - stats_height;
+  const int link_top = bottom - status_height - row_height;
+  MoveWindow(LinkLabel, margin, link_top, client.right - 2 * margin, row_height, TRUE);
+  const int stats_top = link_top - margin - stats_height;
   StatsGrid.SetRowHeight(row_height);
   const int stats_width = client.right - 2 * margin;
   const int first = Scale(100, dpi);
@@ -252,6 +255,10 @@ void TMonitor::RepaintPlot() {
 
 void TMonitor::SetStatus(const std::string& text) {
   SetWindowTextW(StatusLabel, WideLines(text).c_str());
+}
+
+void TMonitor::SetLinkHealth(const std::string& text) {
+  SetWindowTextW(LinkLabel, platform::win32::Wide(text).c_str());
 }
 
 void TMonitor::SetStat(int row, int column, const std::string& text) {

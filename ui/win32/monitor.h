@@ -62,12 +62,14 @@ class TMonitor : public TMonitorView {
   HWND SaveButton = nullptr;
   TMonitorPlot Plot;
   TStringGrid StatsGrid{kStatColumnCount + 1, 3};
+  HWND LinkLabel = nullptr;
   HWND StatusLabel = nullptr;
 
   // TMonitorView: the thread's wake-up and what it shows, then the controls
   void Wake() override;
   void RepaintPlot() override;
   void SetStatus(const std::string& text) override;
+  void SetLinkHealth(const std::string& text) override;
   void SetStat(int row, int column, const std::string& text) override;
   void SetPauseCaption(const std::string& caption) override;
   std::string AskSavePath(const std::string& proposed) override;

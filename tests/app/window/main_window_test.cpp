@@ -19,6 +19,7 @@
 #include "device/modbus.h"
 #include "device/serial_transport.h"
 #include "log/log.h"
+#include "recording_monitor_view.h"
 #include "recording_view.h"
 #include "sim/sensor_sim.h"
 #include "tests/support/file_text.h"
@@ -124,9 +125,16 @@ TEST_F(MainWindowTest, TheMonitorReadsThroughAnEchoingLineWithTheDefaultEcho) {
   Create();
   window->OpenMonitor();
   ASSERT_TRUE(view.monitor);
-  double l = 0;
-  WithOpenPort(*view.monitor, [&] { view.monitor->ReadL(l); });
-  EXPECT_DOUBLE_EQ(l, 12.5);
+  RecordingMonitorView monitor_view;
+  TMonitorReadings readings(monitor_view, std::move(view.monitor));
+  readings.Start();
+  ASSERT_TRUE(monitor_view.Until(readings, [&] { return readings.Data().Samples().size() >= 2; }));
+  EXPECT_EQ(monitor_view.stats[0][0], "12.500");
+  EXPECT_EQ(monitor_view.status, "");
+  // The link's row: every request answered, the echo taken off before the checks.
+  EXPECT_TRUE(monitor_view.health.starts_with("Связь: ответов 100% из ")) << monitor_view.health;
+  EXPECT_NE(monitor_view.health.find(", таймаутов 0, искажённых 0"), std::string::npos)
+      << monitor_view.health;
 }
 
 TEST_F(MainWindowTest, ValueButtonsAndTheirFailures) {
