@@ -10,8 +10,8 @@ namespace platform {
 
 namespace {
 
-// Ready now? Winsock reports FD_WRITE once, when the socket first could
-// write or after a send was refused, so the state as it is comes first.
+// Ready now? Winsock signals FD_WRITE only when the socket first could write
+// or after a send was refused, never for a socket that already can.
 bool ReadyNow(SOCKET s, bool for_write) {
   fd_set set;
   FD_ZERO(&set);
@@ -53,9 +53,10 @@ SocketWait WaitSocket(NativeHandle socket, bool for_write, NativeHandle stop, in
   const auto s = static_cast<SOCKET>(socket);
   if (stop != kInvalidHandle && WaitForSingleObject(win32::AsHandle(stop), 0) == WAIT_OBJECT_0)
     return SocketWait::kStop;
-  if (ReadyNow(s, for_write)) return SocketWait::kReady;  // errors too: the library reads them
   const TEventTie tie(s, (for_write ? FD_WRITE | FD_CONNECT : FD_READ) | FD_CLOSE);
   if (!tie.Ok()) return SocketWait::kFailed;
+  // Looked at once tied: what changes from here on signals the event.
+  if (ReadyNow(s, for_write)) return SocketWait::kReady;  // errors too: the library reads them
   const HANDLE both[] = {win32::AsHandle(stop), tie.Event()};
   const bool with_stop = stop != kInvalidHandle;
   switch (WaitForMultipleObjects(with_stop ? 2 : 1, with_stop ? both : both + 1, FALSE,
