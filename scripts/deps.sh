@@ -18,7 +18,7 @@ windows_package_pkgs=(nsis zip)
 screenshot_pkgs=(xvfb x11-utils imagemagick)
 windows_pkgs=(cmake ninja-build pkg-config g++ libzip-dev mingw-w64 g++-mingw-w64-x86-64-posix
               libz-mingw-w64-dev libfmt-dev googletest dpkg-dev make perl wine wine64 fonts-wine
-              postgresql-15)
+              xvfb x11-utils xdotool openbox postgresql-15)
 
 case "${1:-build}" in
   package) pkgs=("${build_pkgs[@]}" "${package_pkgs[@]}") ;;
