@@ -326,7 +326,7 @@ CliParse ParseCliArgs(const std::vector<std::string>& args) {
     if (common_given & command->refused & (1u << k))
       return CliUsageError{fmt::format("ключ {} не действует с командой {}: {}",
                                        kCommonOptions[k].name, command->name, command->why)};
-  if (out.command == CliCommand::kJournal && out.xlsx.empty())
+  if (out.command == CliCommand::kJournal && out.xlsx.empty() && !out.sync)
     return CliUsageError{"команде journal нужен ключ --xlsx ФАЙЛ"};
   if ((out.command == CliCommand::kScan || out.command == CliCommand::kInventory) &&
       out.scan_from > out.scan_to)

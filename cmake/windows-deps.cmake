@@ -3,7 +3,8 @@
 # that `cmake --workflow --preset windows` runs on its own. Their failure stops
 # the configure with the dependency build's own messages above it.
 set(_stamp ${KRT_WIN_PREFIX}/krt-deps.stamp)
-file(MD5 ${CMAKE_SOURCE_DIR}/cmake/windows-deps/CMakeLists.txt _table)
+include(${CMAKE_SOURCE_DIR}/cmake/windows-deps/table-hash.cmake)
+krt_windows_deps_hash(_table)
 set(_built "")
 if(EXISTS ${_stamp})
   file(READ ${_stamp} _built)

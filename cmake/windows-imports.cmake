@@ -3,7 +3,7 @@
 # cmake -DOBJDUMP=<objdump of the cross tools> -DBIN=<folder> -P windows-imports.cmake
 cmake_policy(VERSION 3.25)
 set(_windows_own kernel32 user32 gdi32 advapi32 shell32 ole32 setupapi ws2_32 msvcrt ucrtbase
-    bcrypt comctl32 comdlg32)
+    bcrypt comctl32 comdlg32 secur32)
 file(GLOB _exes ${BIN}/*.exe)
 if(NOT _exes)
   message(FATAL_ERROR "no programs in ${BIN}")

@@ -1,7 +1,6 @@
 #pragma once
 // A wait on a socket that a library opened and drives itself (the database's
-// client), ended at once by a stop event. POSIX only for now: its one user,
-// the database's sender, is not in the Windows build.
+// client), ended at once by a stop event.
 
 #include "platform/native_handle.h"
 

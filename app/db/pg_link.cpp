@@ -66,9 +66,21 @@ std::string MaskedConninfo(const std::string& conninfo) {
 }
 
 std::string ConninfoProblem(const std::string& conninfo) {
-  return ParseConninfo(conninfo)
-             ? std::string()
-             : "строка подключения не разобрана: ожидается URI postgresql://… или ключ=значение";
+  const TOptions options = ParseConninfo(conninfo);
+  if (!options)
+    return "строка подключения не разобрана: ожидается URI postgresql://… или ключ=значение";
+  // A libpq without TLS (the Windows build's) names no TLS library; the modes
+  // that demand TLS then cannot connect at all.
+  if (PQsslAttribute(nullptr, "library")) return {};
+  for (const PQconninfoOption* o = options.get(); o->keyword; ++o) {
+    if (std::strcmp(o->keyword, "sslmode") != 0 || !o->val) continue;
+    const std::string mode = o->val;
+    if (mode == "require" || mode == "verify-ca" || mode == "verify-full")
+      return "sslmode=" + mode +
+             ": в этой сборке нет TLS, соединение с базой данных не шифруется; уберите sslmode "
+             "или подключайтесь через защищённый туннель";
+  }
+  return {};
 }
 
 TPgLink::~TPgLink() {

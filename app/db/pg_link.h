@@ -13,7 +13,7 @@
 struct pg_conn;
 struct pg_result;
 
-// False in a build made without libpq (the Windows build): nothing connects.
+// False in a build made without libpq (KRT_WITH_DATABASE off): nothing connects.
 bool DatabaseInBuild();
 inline constexpr const char* kDatabaseNotInBuild =
     "База данных журнала в этой сборке не поддерживается: [Journal] Database= не действует, "
