@@ -211,7 +211,8 @@ int Run(const CliArgs& args) {
       UseTestSerialRoots(*line);
       return line;
     };
-    return RunInventoryCommand(args, modbus.GetPortMap(), make_link, close_request.Requested());
+    return RunInventoryCommand(args, modbus.GetPortMap(), make_link, close_request.Requested(),
+                               journal_db.get());
   }
   if (args.port.empty()) {
     // A script that left it out must still see which port was asked.
