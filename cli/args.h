@@ -8,6 +8,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/clock.h"
+
 enum class CliCommand {
   kInfo,
   kReadL,
@@ -48,8 +50,13 @@ struct CliArgs {
   uint32_t interval_ms = 200;
   uint64_t count = 0;  // 0: until Ctrl+C
   // journal
-  std::string xlsx;  // the workbook to write
+  std::string xlsx;   // the workbook to write
   bool sync = false;  // send what waits for the database
+  // journal and inventory: the plant's, from the database
+  bool from_db = false;
+  std::optional<platform::LocalTime> since;
+  std::optional<int64_t> serial_number;
+  std::optional<std::string> bench;
 };
 
 // What the command line asks for: a command to run, the usage or the version.
