@@ -5,10 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "../app/db/pg_server.h"
+#include "../app/window/recording_view.h"
+#include "app/store/journal.h"
+#include "app/store/settings.h"
+#include "app/window/main_window.h"
 #include "platform/identity.h"
 #include "sim/sensor_sim.h"
 #include "tests/support/child_process.h"
@@ -101,6 +107,57 @@ TEST_F(CliDbTest, AnInventoryIsRecordedRowByRowWithItsRun) {
            "sheet Линии freeze A2 filter A1:H4\n", "H1 s Дата и время"})
     EXPECT_NE(book.find(expected), std::string::npos) << expected << "\n" << book;
   EXPECT_EQ(book.find(" n 9 0"), std::string::npos) << book;
+}
+
+// Two benches' programs and a window, each "Пуск" after "Пуск" at once:
+// every record in the database once, each writer's all there.
+TEST_F(CliDbTest, TwoProgramsAndAWindowAtOnceLeaveEveryRecordOnce) {
+  constexpr int kStarts = 5;
+  std::vector<std::unique_ptr<sim::SensorSim>> sensors;
+  for (int32_t serial : {101, 102, 103}) {
+    sim::SensorConfig config = At(7, serial, 1.0f);
+    config.restart_ms = 20;
+    sensors.push_back(std::make_unique<sim::SensorSim>(config));
+    sensors.back()->StartOnNetwork(sim::NetworkMode::kRawTcp, 0);
+  }
+  const Bench a("db-at-once-a", server_.Conninfo()), b("db-at-once-b", server_.Conninfo());
+  const auto starts = [&](const Bench& bench, const sim::SensorSim& sensor) {
+    for (int i = 0; i < kStarts; ++i)
+      EXPECT_EQ(bench.Run({"--port", sensor.DevicePath(), "start", "5"}).exit_code, 0);
+  };
+  std::thread first(starts, std::cref(a), std::cref(*sensors[0]));
+  std::thread second(starts, std::cref(b), std::cref(*sensors[1]));
+  for (const char* name : {"krt-n56-outbox.csv", "krt-n56-outbox-sent.csv", "krt-n56-journal.csv"})
+    fs::remove(JournalFolder() + name);
+  std::ofstream(SettingsPath(), std::ios::binary)
+      << "[Ports]\nCOM3=" << sensors[2]->DevicePath()
+      << "\n[Setup]\nComPort=3\nAddr=5\n[Journal]\nDatabase=" << server_.Conninfo() << "\n";
+  {
+    RecordingView view;
+    TMainWindow window(view);
+    window.FormCreate();
+    for (int i = 0; i < kStarts; ++i) {
+      window.StartButtonClick();
+      EXPECT_EQ(view.status, "Датчик настроен: адрес 5; записано в журнал наладки");
+    }
+    // The plant's journal from the window, as far as the server has it.
+    view.save_path = (a.Dir() / "from-window.xlsx").string();
+    window.MenuClick(TMenuCommand::kSavePlantJournal);
+    EXPECT_EQ(view.status, "Журнал завода сохранён: " + view.save_path);
+    EXPECT_TRUE(FileText(view.save_path).starts_with("PK"));
+  }  // its end sends what waits
+  first.join();
+  second.join();
+  // Whatever an end left waiting goes now.
+  for (const Bench* bench : {&a, &b}) {
+    const ChildResult sync = bench->Run({"journal", "--sync"});
+    EXPECT_EQ(sync.exit_code, 0) << sync.err;
+    EXPECT_NE(sync.out.find("Ждут отправки: 0\n"), std::string::npos) << sync.out;
+  }
+  EXPECT_EQ(server_.Sql("SELECT serial_number || ':' || count(*) || '/' || count(DISTINCT id) "
+                        "FROM krt_journal GROUP BY serial_number ORDER BY serial_number"),
+            "101:5/5\n102:5/5\n103:5/5");
+  fs::remove(SettingsPath());
 }
 
 // journal --xlsx --from-db: the records of every bench, as the bench's own
