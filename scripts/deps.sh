@@ -17,7 +17,8 @@ package_pkgs=(dpkg-dev file lintian appstream)
 windows_package_pkgs=(nsis zip)
 screenshot_pkgs=(xvfb x11-utils imagemagick)
 windows_pkgs=(cmake ninja-build pkg-config g++ libzip-dev mingw-w64 g++-mingw-w64-x86-64-posix
-              libz-mingw-w64-dev libfmt-dev googletest dpkg-dev wine wine64 fonts-wine)
+              libz-mingw-w64-dev libfmt-dev googletest dpkg-dev wine wine64 fonts-wine
+              xvfb x11-utils xdotool openbox)
 
 case "${1:-build}" in
   package) pkgs=("${build_pkgs[@]}" "${package_pkgs[@]}") ;;

@@ -105,9 +105,8 @@ TEST(MonitorReadings, APortThatCannotBeOpenedEndsTheReadingsWithTheAdvice) {
   TMonitorReadings readings(view, Link("/nonexistent/tty"));
   readings.Start();
   ASSERT_TRUE(view.Until(readings, [&] { return !readings.Reading(); }));
-  EXPECT_NE(view.status.find("\n\nПорт COM1 (/nonexistent/tty), адрес 1. Устройство "
-                             "/nonexistent/tty не найдено."),
-            std::string::npos)
+  // The advice paragraph itself differs by OS (failure_advice_test has it).
+  EXPECT_NE(view.status.find("\n\nПорт COM1 (/nonexistent/tty), адрес 1. "), std::string::npos)
       << view.status;
   EXPECT_EQ(view.pause_caption, "Продолжить");
 }
