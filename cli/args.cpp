@@ -10,6 +10,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "app/db/plant_xlsx.h"
+
 namespace {
 
 // An error text, or nothing when the value was taken.
@@ -117,16 +119,24 @@ constexpr TOption kScanOptions[] = {
      }},
 };
 
+constexpr TOption kXlsxOption = {"--xlsx", "ФАЙЛ",
+                                 [](CliArgs& args, const std::string& value) -> Outcome {
+                                   if (value.empty()) return "--xlsx: пустое имя файла";
+                                   args.xlsx = value;
+                                   return std::nullopt;
+                                 }};
+constexpr TOption kFromDbOption = {"--from-db", nullptr,
+                                   [](CliArgs& args, const std::string&) -> Outcome {
+                                     args.from_db = true;
+                                     return std::nullopt;
+                                   }};
+
 constexpr TOption kInventoryOptions[] = {
     kScanOptions[0],
     kScanOptions[1],
     kScanOptions[2],
-    {"--xlsx", "ФАЙЛ",
-     [](CliArgs& args, const std::string& value) -> Outcome {
-       if (value.empty()) return "--xlsx: пустое имя файла";
-       args.xlsx = value;
-       return std::nullopt;
-     }},
+    kXlsxOption,
+    kFromDbOption,
     {"--json", nullptr,
      [](CliArgs& args, const std::string&) -> Outcome {
        args.json = true;
@@ -151,15 +161,35 @@ constexpr TOption kWatchOptions[] = {
 };
 
 constexpr TOption kJournalOptions[] = {
-    {"--xlsx", "ФАЙЛ",
-     [](CliArgs& args, const std::string& value) -> Outcome {
-       if (value.empty()) return "--xlsx: пустое имя файла";
-       args.xlsx = value;
-       return std::nullopt;
-     }},
+    kXlsxOption,
     {"--sync", nullptr,
      [](CliArgs& args, const std::string&) -> Outcome {
        args.sync = true;
+       return std::nullopt;
+     }},
+    kFromDbOption,
+    {"--since", "ДАТА",
+     [](CliArgs& args, const std::string& value) -> Outcome {
+       args.since = ParseSinceText(value);
+       if (!args.since)
+         return "--since: \"" + value +
+                "\" — не дата; нужно ГГГГ-ММ-ДД, ГГГГ-ММ-ДД ЧЧ:ММ или ГГГГ-ММ-ДД ЧЧ:ММ:СС";
+       return std::nullopt;
+     }},
+    {"--sn", "N",
+     [](CliArgs& args, const std::string& value) -> Outcome {
+       int64_t number = 0;
+       const char* end = value.data() + value.size();
+       const auto [ptr, ec] = std::from_chars(value.data(), end, number);
+       if (value.empty() || ec != std::errc() || ptr != end)
+         return "--sn: \"" + value + "\" — не серийный номер; нужно целое число";
+       args.serial_number = number;
+       return std::nullopt;
+     }},
+    {"--bench", "ИМЯ",
+     [](CliArgs& args, const std::string& value) -> Outcome {
+       if (value.empty()) return "--bench: пустое имя стенда";
+       args.bench = value;
        return std::nullopt;
      }},
 };
@@ -326,8 +356,23 @@ CliParse ParseCliArgs(const std::vector<std::string>& args) {
     if (common_given & command->refused & (1u << k))
       return CliUsageError{fmt::format("ключ {} не действует с командой {}: {}",
                                        kCommonOptions[k].name, command->name, command->why)};
-  if (out.command == CliCommand::kJournal && out.xlsx.empty() && !out.sync)
-    return CliUsageError{"команде journal нужен ключ --xlsx ФАЙЛ"};
+  if (out.command == CliCommand::kJournal) {
+    if (out.xlsx.empty() == !out.sync)
+      return CliUsageError{"команде journal нужен один из ключей --xlsx ФАЙЛ и --sync"};
+    if (!out.from_db && (out.since || out.serial_number || out.bench))
+      return CliUsageError{"ключи --since, --sn и --bench действуют только с --from-db"};
+    if (out.sync && out.from_db) return CliUsageError{"ключ --from-db действует только с --xlsx"};
+  }
+  if (out.command == CliCommand::kInventory && out.from_db) {
+    if (out.xlsx.empty()) return CliUsageError{"inventory --from-db: нужен ключ --xlsx ФАЙЛ"};
+    const bool scan_given = std::any_of(given.begin(), given.end(), [](const std::string& name) {
+      return name == "--from" || name == "--to" || name == "--wait" || name == "--json";
+    });
+    if (scan_given || !out.lines.empty())
+      return CliUsageError{
+          "inventory --from-db читает последнюю инвентаризацию каждой линии из базы данных: "
+          "линии и ключи --from, --to, --wait, --json с ним не действуют"};
+  }
   if ((out.command == CliCommand::kScan || out.command == CliCommand::kInventory) &&
       out.scan_from > out.scan_to)
     return CliUsageError{
@@ -395,9 +440,15 @@ std::string CliUsage() {
                  результат; линия с отказом — одна строка с отказом;
                  --json — строки как объекты JSON, по одному в строке;
                  --xlsx — ещё и книга Excel с листом итогов по линиям
-  journal --xlsx ФАЙЛ
+  inventory --from-db --xlsx ФАЙЛ
+                 последняя инвентаризация каждой линии каждого стенда из базы
+                 данных ([Journal] Database=) в виде книги Excel
+  journal --xlsx ФАЙЛ [--from-db [--since ДАТА] [--sn N] [--bench ИМЯ]]
                  журнал наладки (ниже) в виде книги Excel (.xlsx) для офиса;
-                 к порту не обращается
+                 к порту не обращается. --from-db — журнал всех стендов из
+                 базы данных, со столбцами «Стенд» и «Пользователь»: записи
+                 с ДАТЫ (ГГГГ-ММ-ДД [ЧЧ:ММ[:СС]], время этого компьютера),
+                 датчика с серийным номером N, стенда ИМЯ
   journal --sync
                  отправить в базу данных ([Journal] Database=) записи, которые
                  её ждут; выводит, сколько отправлено и сколько ждёт
@@ -408,7 +459,9 @@ std::string CliUsage() {
 krt-n56-journal.csv рядом с логом.
 Код выхода: 0 — выполнено; 1 — отказ порта, датчика или вывода (scan: ни один
 датчик не ответил; watch: измерение не удалось; line: датчик не настроен;
-journal: журнал наладки не прочитан или книга не записана;
+journal: журнал наладки не прочитан или книга не записана, --sync: записи
+ещё ждут отправки, --from-db: база данных не задана, недоступна или не
+прочитана;
 info: выведены строки, прочитанные до отказа; inventory: отказ хотя бы одной
 линии или прерывание по Ctrl+C); 2 — неверная командная строка;
 3 — start: датчик не ответил по новому адресу; 4 — start: по новому адресу

@@ -8,6 +8,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/clock.h"
+
 enum class CliCommand {
   kInfo,
   kReadL,
@@ -49,8 +51,13 @@ struct CliArgs {
   uint64_t count = 0;  // 0: until Ctrl+C
   bool stats = false;  // the line's health at the end
   // journal
-  std::string xlsx;  // the workbook to write
+  std::string xlsx;   // the workbook to write
   bool sync = false;  // send what waits for the database
+  // journal and inventory: the plant's, from the database
+  bool from_db = false;
+  std::optional<platform::LocalTime> since;
+  std::optional<int64_t> serial_number;
+  std::optional<std::string> bench;
 };
 
 // What the command line asks for: a command to run, the usage or the version.

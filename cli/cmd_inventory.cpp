@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/db/journal_database.h"
 #include "app/ops/inventory.h"
 #include "app/port/port_list.h"
 #include "app/store/inventory_xlsx.h"
@@ -62,13 +63,22 @@ class Progress {
 }  // namespace
 
 int RunInventoryCommand(const CliArgs& args, const TPortMap& map,
-                        const TInventory::LinkMaker& make_link, platform::Event& close) {
+                        const TInventory::LinkMaker& make_link, platform::Event& close,
+                        TJournalDatabase* db) {
   std::vector<std::string> lines = args.lines.empty() ? ListedLines(map) : args.lines;
   if (lines.empty()) {
     PrintProblem("Нет линий для опроса: list-ports не нашёл ни одного порта; укажите линии");
     return kExitFailed;
   }
   const auto start = std::chrono::steady_clock::now();
+  TInventoryRun run;
+  bool db_failed = false;  // said once: the next line would fail the same way
+  try {
+    if (db) run = NewInventoryRun();
+  } catch (const Exception& e) {
+    PrintProblem(e.Message());
+    db_failed = true;
+  }
   TInventory inventory(std::move(lines), {args.scan_from, args.scan_to, args.wait_ms}, make_link);
   std::vector<TInventoryRow> all_rows;    // for the workbook only
   std::vector<TInventoryLine> summaries;  // likewise
@@ -89,6 +99,11 @@ int RunInventoryCommand(const CliArgs& args, const TPortMap& map,
         progress.Clear();
         progress.LineDone(result.summary);
         failed = failed || !result.summary.failure.empty() || result.summary.stopped;
+        if (db && !db_failed) {
+          const std::string failure = db->RecordInventory(run, result.summary, result.rows);
+          if (!failure.empty()) PrintProblem(failure);
+          db_failed = !failure.empty();
+        }
         for (const TInventoryRow& row : result.rows) {
           // Nobody reads the rows any more: every line is let go at once.
           if (!PrintLine(args.json ? InventoryRowJson(row) : InventoryRowTsv(row)) && !stopped) {

@@ -6,6 +6,7 @@
 #include "device/port_map.h"
 #include "platform/event.h"
 
+class TJournalDatabase;
 class TModbus;
 
 inline constexpr int kExitDone = 0;
@@ -19,6 +20,8 @@ int RunScanCommand(TModbus& modbus, const CliArgs& args);
 int RunWatchCommand(TModbus& modbus, const CliArgs& args);
 int RunLineCommand(TModbus& modbus, const CliArgs& args);
 // Every line of args (or every port listed under map) at once, each on a link
-// make_link gives; close signalled (Ctrl+C) stops them all.
+// make_link gives; close signalled (Ctrl+C) stops them all. Each line's rows
+// also go to db, when set.
 int RunInventoryCommand(const CliArgs& args, const TPortMap& map,
-                        const TInventory::LinkMaker& make_link, platform::Event& close);
+                        const TInventory::LinkMaker& make_link, platform::Event& close,
+                        TJournalDatabase* db);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/db/journal_database.h"
+#include "app/db/plant_xlsx.h"
 #include "app/ops/commissioning.h"
 #include "app/ops/read_row.h"
 #include "app/ops/restart.h"
@@ -165,6 +166,30 @@ int SaveJournal(const std::string& xlsx) {
   return kExitDone;
 }
 
+// The plant's journal or inventory from the database as a workbook.
+// warned: the database's setting was there, and why it is not used was said.
+int SavePlantXlsx(const CliArgs& args, const TJournalDatabase* db, bool warned) {
+  if (!db) {
+    if (!warned)
+      PrintProblem("База данных журнала не задана: [Journal] Database= в " + WindowSettingsPath());
+    return kExitFailed;
+  }
+  // Nothing sets it: Ctrl+C ends the program, and with it the connection.
+  const platform::Event stop(platform::Event::Mode::kManualReset);
+  try {
+    const std::vector<std::string> notes =
+        args.command == CliCommand::kJournal
+            ? WritePlantJournalXlsx(db->Conninfo(), {args.since, args.serial_number, args.bench},
+                                    args.xlsx, stop.Handle())
+            : WritePlantInventoryXlsx(db->Conninfo(), args.xlsx, stop.Handle());
+    for (const std::string& note : notes) PrintProblem(args.xlsx + ": " + note);
+  } catch (const Exception& e) {
+    PrintProblem(e.Message());
+    return kExitFailed;
+  }
+  return kExitDone;
+}
+
 // What waits for the database goes now: what was sent, what still waits.
 int SyncJournal(TJournalDatabase* db) {
   if (!db) {
@@ -189,6 +214,7 @@ int Run(const CliArgs& args) {
       StartJournalDatabase(TIniFile(WindowSettingsPath()), JournalFolder(), false, db_warning);
   if (!db_warning.empty()) std::fprintf(stderr, "krt-n56-cli: %s\n", db_warning.c_str());
   if (args.command == CliCommand::kJournal && args.sync) return SyncJournal(journal_db.get());
+  if (args.from_db) return SavePlantXlsx(args, journal_db.get(), !db_warning.empty());
   // A file's work: no port, no link.
   if (args.command == CliCommand::kJournal) return SaveJournal(args.xlsx);
   // Ctrl+C and a hang-up end the run cleanly from here on.
@@ -211,7 +237,8 @@ int Run(const CliArgs& args) {
       UseTestSerialRoots(*line);
       return line;
     };
-    return RunInventoryCommand(args, modbus.GetPortMap(), make_link, close_request.Requested());
+    return RunInventoryCommand(args, modbus.GetPortMap(), make_link, close_request.Requested(),
+                               journal_db.get());
   }
   if (args.port.empty()) {
     // A script that left it out must still see which port was asked.

@@ -14,30 +14,33 @@ constexpr int kLongestPauseMs = 60000;
 
 }  // namespace
 
-std::string DbAdvice(const TDbProblem& p, const std::string& user, const std::string& outbox) {
-  const std::string waits = " Записи ждут в " + outbox + " и уйдут, когда база их примет.";
+std::string DbProblemAdvice(const TDbProblem& p, const std::string& user) {
   switch (p.kind) {
     case DbFailure::kConnect:
       return "База данных журнала недоступна: " + p.text +
-             ". Проверьте адрес и порт в [Journal] Database= и что сервер запущен." + waits;
+             ". Проверьте адрес и порт в [Journal] Database= и что сервер запущен.";
     case DbFailure::kLogin:
       return "База данных журнала не приняла вход: " + p.text +
              ". Проверьте пользователя и пароль: файл паролей (~/.pgpass, PGPASSFILE), "
-             "служебный файл (PGSERVICE) или PGPASSWORD." +
-             waits;
+             "служебный файл (PGSERVICE) или PGPASSWORD.";
     case DbFailure::kPrivilege:
       return "Нет права на таблицы журнала в базе данных: " + p.text +
              ". Нужно GRANT CREATE ON SCHEMA public TO " +
              (user.empty() ? "<пользователь>" : user) +
-             "; или пусть владелец базы создаст таблицы и даст GRANT SELECT, INSERT на них." +
-             waits;
+             "; или пусть владелец базы создаст таблицы и даст GRANT SELECT, INSERT на них.";
     case DbFailure::kServer:
-      return "База данных журнала не приняла записи: " + p.text + "." + waits;
+      return "База данных журнала не приняла записи: " + p.text + ".";
     case DbFailure::kNone:
     case DbFailure::kStopped:
       break;
   }
   return {};
+}
+
+std::string DbAdvice(const TDbProblem& p, const std::string& user, const std::string& outbox) {
+  const std::string advice = DbProblemAdvice(p, user);
+  if (advice.empty()) return {};
+  return advice + " Записи ждут в " + outbox + " и уйдут, когда база их примет.";
 }
 
 TDbSender::TDbSender(std::string conninfo, const TOutbox& outbox, std::vector<const TDbKind*> kinds,

@@ -76,7 +76,9 @@ class TDbSender {
   std::thread thread_;  // last: starts when the rest is there
 };
 
-// What the user is told of a failure: what happened, where the records wait,
-// what to do.
+// What the user is told of a failure: what happened and what to do; empty
+// for none or a stop.
+std::string DbProblemAdvice(const TDbProblem& problem, const std::string& user);
+// The same, and where the records wait.
 std::string DbAdvice(const TDbProblem& problem, const std::string& user,
                      const std::string& outbox_path);

@@ -30,27 +30,26 @@ bool Exists(TPgLink& link, const char* table, TDbProblem& problem) {
 }  // namespace
 
 TDbProblem EnsureTables(TPgLink& link, const std::vector<const TDbKind*>& kinds) {
-  TDbProblem problem;
   // Made only when missing: a user who may write but not create finds them
-  // made by the database's owner.
-  if (!Exists(link, "krt_schema_version", problem)) {
-    if (problem) return problem;
-    problem = link.Exec(
-        "CREATE TABLE IF NOT EXISTS krt_schema_version (version integer PRIMARY KEY, "
-        "applied_at timestamptz NOT NULL DEFAULT now())",
-        {}, kDbStatementLimitMs);
-    if (problem) return problem;
-    problem = link.Exec(
-        "INSERT INTO krt_schema_version (version) VALUES ($1) ON CONFLICT (version) DO NOTHING",
-        {std::to_string(kDbSchemaVersion)}, kDbStatementLimitMs);
-    if (problem) return problem;
-  }
-  for (const TDbKind* kind : kinds) {
-    if (Exists(link, kind->table, problem)) continue;
-    if (problem) return problem;
-    if ((problem = link.Exec(CreateTable(*kind), {}, kDbStatementLimitMs))) return problem;
-  }
-  return {};
+  // made by the database's owner. A layout that gained tables says so by its
+  // version's row; none is ever changed or dropped.
+  bool made = false;
+  auto ensure = [&](const char* table, const std::string& create) {
+    TDbProblem problem;
+    if (Exists(link, table, problem) || problem) return problem;
+    made = true;
+    return link.Exec(create, {}, kDbStatementLimitMs);
+  };
+  if (TDbProblem p = ensure("krt_schema_version",
+                            "CREATE TABLE IF NOT EXISTS krt_schema_version (version integer "
+                            "PRIMARY KEY, applied_at timestamptz NOT NULL DEFAULT now())"))
+    return p;
+  for (const TDbKind* kind : kinds)
+    if (TDbProblem p = ensure(kind->table, CreateTable(*kind))) return p;
+  if (!made) return {};
+  return link.Exec(
+      "INSERT INTO krt_schema_version (version) VALUES ($1) ON CONFLICT (version) DO NOTHING",
+      {std::to_string(kDbSchemaVersion)}, kDbStatementLimitMs);
 }
 
 TDbProblem InsertRecords(TPgLink& link, const TDbKind& kind, std::span<const TDbRecord> records) {

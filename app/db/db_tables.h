@@ -10,8 +10,9 @@
 #include "app/db/db_record.h"
 #include "app/db/pg_link.h"
 
-// The tables' layout this program writes, in "krt_schema_version".
-inline constexpr int kDbSchemaVersion = 1;
+// The tables' layout this program writes, in "krt_schema_version": 1 the
+// journal, 2 the inventory's tables added.
+inline constexpr int kDbSchemaVersion = 2;
 // How long one statement may take before the connection counts as lost.
 inline constexpr int kDbStatementLimitMs = 15000;
 

@@ -7,13 +7,15 @@
 
 TJournalDatabase::TJournalDatabase(std::string conninfo, const std::string& folder, bool demo,
                                    std::function<void()> changed)
-    : conninfo_(std::move(conninfo)), outbox_(folder) {
+    : conninfo_(std::move(conninfo)), demo_(demo), outbox_(folder) {
   sender_ = std::make_unique<TDbSender>(
-      conninfo_, outbox_, std::vector<const TDbKind*>{&JournalKind()}, std::move(changed));
-  SetJournalCopy([this, demo](const TJournalEntry& entry) {
+      conninfo_, outbox_,
+      std::vector<const TDbKind*>{&JournalKind(), &InventoryKind(), &InventoryLineKind()},
+      std::move(changed));
+  SetJournalCopy([this](const TJournalEntry& entry) {
     std::string failure;
     try {
-      failure = outbox_.Append(JournalRecord(entry, demo));
+      failure = outbox_.Append(JournalRecord(entry, demo_));
     } catch (const Exception& e) {
       failure = e.Message();
     }
@@ -24,6 +26,18 @@ TJournalDatabase::TJournalDatabase(std::string conninfo, const std::string& fold
 
 TJournalDatabase::~TJournalDatabase() {
   SetJournalCopy({});
+}
+
+std::string TJournalDatabase::RecordInventory(const TInventoryRun& run, const TInventoryLine& line,
+                                              const std::vector<TInventoryRow>& rows) {
+  std::string failure;
+  try {
+    failure = outbox_.Append(InventoryRecords(run, line, rows, demo_));
+  } catch (const Exception& e) {
+    failure = e.Message();
+  }
+  if (failure.empty()) sender_->Wake();
+  return failure;
 }
 
 size_t TJournalDatabase::Waiting(std::string* since) const {

@@ -1,8 +1,9 @@
 #pragma once
 // The commissioning journal in the shared database, for one program's run:
 // while a TJournalDatabase lives, every record WriteJournal takes also goes,
-// whole and flushed to disk, into the outbox beside the journal, and the
-// sender takes the outbox to the server in the background. A build without
+// whole and flushed to disk, into the outbox beside the journal, as do the
+// inventories handed to RecordInventory, and the sender takes the outbox to
+// the server in the background. A build without
 // the database (DatabaseInBuild() false) starts none and says so.
 
 #include <cstddef>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "app/db/db_sender.h"
+#include "app/db/inventory_record.h"
 #include "app/db/outbox.h"
 
 class TIniFile;
@@ -30,6 +32,11 @@ class TJournalDatabase {
   TDbSender& Sender() { return *sender_; }
   const std::string& Conninfo() const { return conninfo_; }
 
+  // One line of an inventory run into the outbox, then the sender woken.
+  // Empty when it is on the disk, else the failure's text (logged). Never raises.
+  std::string RecordInventory(const TInventoryRun& run, const TInventoryLine& line,
+                              const std::vector<TInventoryRow>& rows);
+
   // The records waiting and the time of the oldest ("dd.mm.yyyy hh:nn:ss").
   size_t Waiting(std::string* since = nullptr) const;
   // For the window: "" when none waits, else
@@ -38,6 +45,7 @@ class TJournalDatabase {
 
  private:
   const std::string conninfo_;
+  const bool demo_;
   TOutbox outbox_;
   std::unique_ptr<TDbSender> sender_;
 };

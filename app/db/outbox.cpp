@@ -50,9 +50,14 @@ TOutbox::TOutbox(const std::string& folder)
     : path_(folder + "krt-n56-outbox.csv"), sent_path_(folder + "krt-n56-outbox-sent.csv") {}
 
 std::string TOutbox::Append(const TDbRecord& record) const {
+  return Append(std::span(&record, 1));
+}
+
+std::string TOutbox::Append(std::span<const TDbRecord> records) const {
+  std::string text;
+  for (const TDbRecord& record : records) text += CsvRecord(OutboxFields(record));
   std::string error;
-  if (AppendCsv(path_, kOutboxHeader, CsvRecord(OutboxFields(record)), error, CsvFlush::kToDisk))
-    return {};
+  if (AppendCsv(path_, kOutboxHeader, text, error, CsvFlush::kToDisk)) return {};
   return Logged("Запись для базы данных не сохранена: " + error);
 }
 

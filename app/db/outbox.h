@@ -7,6 +7,7 @@
 // kill or a power cut loses no record that Append reported written: at worst
 // a confirmed record is sent again, and the server keeps it once (its id).
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ class TOutbox {
   // Empty when the record is on the disk; else the failure's text,
   // "Запись для базы данных не сохранена: <path>: <reason>" (logged).
   std::string Append(const TDbRecord& record) const;
+  // Several records in one write and one flush: all or, at worst, a whole
+  // first part of them (a kill between).
+  std::string Append(std::span<const TDbRecord> records) const;
 
   // The records waiting, oldest first. A file that cannot be read: none, and
   // its problem in problem when given (logged).

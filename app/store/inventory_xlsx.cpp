@@ -17,14 +17,44 @@ std::string NumberText(double value) {
   return ec == std::errc() ? std::string(buffer.data(), end) : std::string();
 }
 
-void AddRows(TXlsxBook& book, const std::vector<TInventoryRow>& rows) {
-  TXlsxSheet& sheet = book.AddSheet("Инвентаризация", {{"Линия", CellKind::kText},
-                                                       {"Адрес", CellKind::kInteger},
-                                                       {"SN", CellKind::kInteger},
-                                                       {"Ver", CellKind::kText},
-                                                       {"L, мм", CellKind::kDecimal3},
-                                                       {"T, °C", CellKind::kDecimal1},
-                                                       {"Результат", CellKind::kText}});
+// A sheet whose rows end with their origins' columns when there are origins.
+class TOriginSheet {
+ public:
+  TOriginSheet(TXlsxBook& book, const std::string& name, std::vector<TXlsxColumn> columns,
+               const std::vector<TInventoryOrigin>& origins)
+      : origins_(origins) {
+    if (!origins_.empty())
+      columns.insert(columns.end(), {{"Стенд", CellKind::kText},
+                                     {"Пользователь", CellKind::kText},
+                                     {"Дата и время", CellKind::kDateTime}});
+    sheet_ = &book.AddSheet(name, columns);
+  }
+  void AddRow(std::vector<std::string> cells) {
+    if (next_ < origins_.size()) {
+      const TInventoryOrigin& o = origins_[next_];
+      cells.insert(cells.end(), {o.bench, o.user, o.time});
+    }
+    ++next_;
+    sheet_->AddRow(cells);
+  }
+
+ private:
+  const std::vector<TInventoryOrigin>& origins_;
+  TXlsxSheet* sheet_ = nullptr;
+  size_t next_ = 0;
+};
+
+void AddRows(TXlsxBook& book, const std::vector<TInventoryRow>& rows,
+             const std::vector<TInventoryOrigin>& origins) {
+  TOriginSheet sheet(book, "Инвентаризация",
+                     {{"Линия", CellKind::kText},
+                      {"Адрес", CellKind::kInteger},
+                      {"SN", CellKind::kInteger},
+                      {"Ver", CellKind::kText},
+                      {"L, мм", CellKind::kDecimal3},
+                      {"T, °C", CellKind::kDecimal1},
+                      {"Результат", CellKind::kText}},
+                     origins);
   for (const TInventoryRow& row : rows) {
     const bool found = row.result == TInventoryResult::kFound;
     sheet.AddRow({row.line, row.address != 0 ? std::to_string(row.address) : "",
@@ -34,12 +64,15 @@ void AddRows(TXlsxBook& book, const std::vector<TInventoryRow>& rows) {
   }
 }
 
-void AddLines(TXlsxBook& book, const std::vector<TInventoryLine>& lines) {
-  TXlsxSheet& sheet = book.AddSheet("Линии", {{"Линия", CellKind::kText},
-                                              {"Датчиков", CellKind::kInteger},
-                                              {"Коллизий", CellKind::kInteger},
-                                              {"Отказ", CellKind::kText},
-                                              {"Время, с", CellKind::kDecimal1}});
+void AddLines(TXlsxBook& book, const std::vector<TInventoryLine>& lines,
+              const std::vector<TInventoryOrigin>& origins) {
+  TOriginSheet sheet(book, "Линии",
+                     {{"Линия", CellKind::kText},
+                      {"Датчиков", CellKind::kInteger},
+                      {"Коллизий", CellKind::kInteger},
+                      {"Отказ", CellKind::kText},
+                      {"Время, с", CellKind::kDecimal1}},
+                     origins);
   for (const TInventoryLine& line : lines)
     sheet.AddRow({line.line, std::to_string(line.sensors), std::to_string(line.collisions),
                   line.stopped ? "прервано" : line.failure, NumberText(line.seconds)});
@@ -49,10 +82,12 @@ void AddLines(TXlsxBook& book, const std::vector<TInventoryLine>& lines) {
 
 std::vector<std::string> WriteInventoryXlsx(const std::string& path,
                                             const std::vector<TInventoryRow>& rows,
-                                            const std::vector<TInventoryLine>& lines) {
+                                            const std::vector<TInventoryLine>& lines,
+                                            const std::vector<TInventoryOrigin>& row_origins,
+                                            const std::vector<TInventoryOrigin>& line_origins) {
   TXlsxBook book(path, "Инвентаризация не сохранена: ");
-  AddRows(book, rows);
-  AddLines(book, lines);
+  AddRows(book, rows, row_origins);
+  AddLines(book, lines, line_origins);
   book.Close();
   Log->Write("Инвентаризация сохранена: " + path, llInfo);
   std::vector<std::string> notes = book.Notes();

@@ -12,8 +12,20 @@
 
 #include "app/text/inventory_rows.h"
 
+// Where a row or a line of a plant's inventory (from the shared database) was
+// taken: its sheets then end with the columns "Стенд", "Пользователь" and
+// "Дата и время" (the run's start, "yyyy-mm-dd hh:mm:ss").
+struct TInventoryOrigin {
+  std::string bench;
+  std::string user;
+  std::string time;
+};
+
 // Returns what had to change to make the cells valid (TXlsxBook::Notes), for
-// the caller to show; they are logged as warnings too.
+// the caller to show; they are logged as warnings too. The origins, when
+// given, are one for each row and one for each line.
 std::vector<std::string> WriteInventoryXlsx(const std::string& path,
                                             const std::vector<TInventoryRow>& rows,
-                                            const std::vector<TInventoryLine>& lines);
+                                            const std::vector<TInventoryLine>& lines,
+                                            const std::vector<TInventoryOrigin>& row_origins = {},
+                                            const std::vector<TInventoryOrigin>& line_origins = {});

@@ -41,6 +41,12 @@ void DropGuard(std::string& text) {
 
 }  // namespace
 
+std::vector<TXlsxColumn> JournalXlsxColumns() {
+  std::vector<TXlsxColumn> columns;
+  for (const std::string& caption : JournalHeader()) columns.push_back({caption, KindOf(caption)});
+  return columns;
+}
+
 std::vector<std::string> WriteJournalXlsx(const std::string& csv_path,
                                           const std::string& xlsx_path) {
   auto fail = [&](const std::string& reason) {
@@ -61,7 +67,7 @@ std::vector<std::string> WriteJournalXlsx(const std::string& csv_path,
         if (sheet) return sheet->AddRow(record);
         std::vector<TXlsxColumn> columns;
         for (const std::string& caption : record) columns.push_back({caption, KindOf(caption)});
-        sheet = &book.AddSheet("Журнал наладки", columns);
+        sheet = &book.AddSheet(kJournalSheet, columns);
       },
       kMaxField, kMaxRecord, kMaxColumns + 1);
   char buffer[65536];

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app/store/xlsx_book.h"
+
 // The name a save dialog proposes.
 inline constexpr const char* kJournalXlsxName = "krt-n56-journal.xlsx";
 
@@ -23,3 +25,7 @@ inline constexpr const char* kJournalXlsxName = "krt-n56-journal.xlsx";
 // for the caller to show; they are logged as warnings too.
 std::vector<std::string> WriteJournalXlsx(const std::string& csv_path,
                                           const std::string& xlsx_path);
+
+// The workbook's sheet and its columns: the journal's header, each with its type.
+inline constexpr const char* kJournalSheet = "Журнал наладки";
+std::vector<TXlsxColumn> JournalXlsxColumns();

@@ -66,6 +66,13 @@ const char* InventoryResultName(TInventoryResult result) {
   return "?";
 }
 
+TInventoryResult InventoryResultNamed(std::string_view name) {
+  for (TInventoryResult result : {TInventoryResult::kFound, TInventoryResult::kCollision,
+                                  TInventoryResult::kLineFailed, TInventoryResult::kStopped})
+    if (name == InventoryResultName(result)) return result;
+  return TInventoryResult::kSensorFailed;
+}
+
 std::string InventoryResultText(const TInventoryRow& row) {
   return row.result == TInventoryResult::kFound ? "найден" : row.message;
 }

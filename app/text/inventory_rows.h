@@ -38,6 +38,8 @@ struct TInventoryLine {
 
 // "found", "collision", "sensor_failed", "line_failed", "stopped".
 const char* InventoryResultName(TInventoryResult result);
+// The result of such a name; kSensorFailed for a name that is none of them.
+TInventoryResult InventoryResultNamed(std::string_view name);
 // The last column of a row: "найден", or why not.
 std::string InventoryResultText(const TInventoryRow& row);
 // line, address, SN, Ver, L, T, result; "-" for what a row has not. Tabs and

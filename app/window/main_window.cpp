@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/db/journal_database.h"
+#include "app/db/plant_xlsx.h"
 #include "app/ops/commissioning.h"
 #include "app/ops/read_row.h"
 #include "app/port/failure_advice.h"
@@ -20,6 +21,7 @@
 #include "log/log.h"
 #include "platform/decimal_point.h"
 #include "platform/desktop.h"
+#include "platform/event.h"
 #include "platform/os_error.h"
 
 namespace {
@@ -266,18 +268,20 @@ void TMainWindow::OpenMonitor() {
   view_.OpenMonitor(NewLink());
 }
 
-void TMainWindow::SaveJournalClick() {
+void TMainWindow::SaveWorkbook(
+    const char* title, const char* name, const char* saved,
+    const std::function<std::vector<std::string>(const std::string&)>& write) {
   BeginOperation();
-  const std::string path = view_.AskSavePath(kSaveJournalTitle, ProposedSavePath(kJournalXlsxName));
+  const std::string path = view_.AskSavePath(title, ProposedSavePath(name));
   if (path.empty()) return;
   RememberSaveFolder(path);
   try {
     std::vector<std::string> notes;
     {
       const TBusyCursor busy(view_);
-      notes = WriteJournalXlsx(JournalPath(), path);
+      notes = write(path);
     }
-    std::string text = "Журнал наладки сохранён: " + path;
+    std::string text = saved + path;
     view_.SetStatus(text);
     for (const std::string& note : notes) text += "\n" + note;
     if (!notes.empty()) view_.ShowWarning(text);
@@ -287,21 +291,48 @@ void TMainWindow::SaveJournalClick() {
   }
 }
 
+void TMainWindow::SaveJournalClick() {
+  SaveWorkbook(kSaveJournalTitle, kJournalXlsxName, "Журнал наладки сохранён: ",
+               [](const std::string& path) { return WriteJournalXlsx(JournalPath(), path); });
+}
+
+void TMainWindow::SavePlantJournalClick() {
+  if (!journal_db_) return;
+  SaveWorkbook(kSavePlantJournalTitle, kPlantJournalXlsxName,
+               "Журнал завода сохранён: ", [this](const std::string& path) {
+                 // Nothing sets it: the window waits within the database's limits.
+                 const platform::Event stop(platform::Event::Mode::kManualReset);
+                 return WritePlantJournalXlsx(journal_db_->Conninfo(), {}, path, stop.Handle());
+               });
+}
+
 std::vector<TMenu> TMainWindow::Menus() const {
   TMenu journal{"Журнал наладки", {{JournalPath()}}};
   if (options_.demo)
     journal.items.push_back({std::string("Записи демо-режима помечены \"") + kDemoJournalPort +
                              "\" в столбце \"Порт\""});
   journal.items.push_back({"Сохранить как книгу Excel…", TMenuCommand::kSaveJournal});
+  if (journal_db_)
+    journal.items.push_back(
+        {"Сохранить журнал завода как книгу Excel…", TMenuCommand::kSavePlantJournal});
   journal.items.push_back({"Открыть папку журнала", TMenuCommand::kOpenJournalFolder});
   TMenu log{"Лог", {{Log->GetFileName()}, {"Открыть папку лога", TMenuCommand::kOpenLogFolder}}};
   return {journal, log};
+}
+
+std::vector<TMenuItem> TMainWindow::GridMenu() const {
+  std::vector<TMenuItem> items = {{kSaveJournalItem, TMenuCommand::kSaveJournal}};
+  if (journal_db_) items.push_back({kSavePlantJournalItem, TMenuCommand::kSavePlantJournal});
+  return items;
 }
 
 void TMainWindow::MenuClick(TMenuCommand command) {
   switch (command) {
     case TMenuCommand::kSaveJournal:
       SaveJournalClick();
+      break;
+    case TMenuCommand::kSavePlantJournal:
+      SavePlantJournalClick();
       break;
     case TMenuCommand::kOpenJournalFolder:
       OpenFolderOf(JournalPath());

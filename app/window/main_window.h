@@ -10,6 +10,7 @@
 // operation ends in the view's error box, none is raised to the toolkit.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,9 +32,13 @@ struct TFormOptions {
   std::string all_ports;
 };
 
-// The grid's context menu: the journal as a workbook, and that dialog's title.
+// The grid's context menu: the journal as a workbook, and that dialog's title;
+// with a database, the plant's journal from it too.
 inline constexpr const char* kSaveJournalItem = "Сохранить журнал наладки…";
 inline constexpr const char* kSaveJournalTitle = "Сохранить журнал наладки";
+inline constexpr const char* kSavePlantJournalItem = "Сохранить журнал завода…";
+inline constexpr const char* kSavePlantJournalTitle = "Сохранить журнал завода";
+inline constexpr const char* kPlantJournalXlsxName = "krt-n56-plant-journal.xlsx";
 
 // The port as a demo "Пуск" enters it in the journal.
 inline constexpr const char* kDemoJournalPort = "демо";
@@ -42,6 +47,7 @@ inline constexpr const char* kDemoJournalPort = "демо";
 enum class TMenuCommand {
   kNone,  // a line to read (a file's full path), shown greyed
   kSaveJournal,
+  kSavePlantJournal,  // only with [Journal] Database=
   kOpenJournalFolder,
   kOpenLogFolder,
 };
@@ -88,6 +94,10 @@ class TMainWindow {
   // The grid's menu item kSaveJournalItem: the journal as a workbook where
   // the user says; a failure in the error box.
   void SaveJournalClick();
+  // kSavePlantJournalItem: every bench's journal from the database, the same
+  // way; the window waits for the server (its limits: a few seconds to
+  // connect, each statement within kDbStatementLimitMs).
+  void SavePlantJournalClick();
 
   // The journal's sender tried the database: the caption says whether
   // records wait unsent, how many and since when.
@@ -96,6 +106,8 @@ class TMainWindow {
   // FormCreate ran. The toolkit makes its menu bar from them and hands each
   // choice to MenuClick.
   std::vector<TMenu> Menus() const;
+  // The grid's context menu, each item's command for MenuClick.
+  std::vector<TMenuItem> GridMenu() const;
   void MenuClick(TMenuCommand command);
 
   bool Demo() const { return options_.demo; }
@@ -115,6 +127,10 @@ class TMainWindow {
   // The status line after "Пуск" that ended with the journal's result.
   void ShowStartResult(const std::string& result, uint8_t address, bool journalled);
   void OpenFolderOf(const std::string& path);
+  // Asks where (title, proposing name), then writes there with write under
+  // the wait cursor; saved starts the status line.
+  void SaveWorkbook(const char* title, const char* name, const char* saved,
+                    const std::function<std::vector<std::string>(const std::string&)>& write);
 
   TFormView& view_;
   const TFormOptions options_;

@@ -187,10 +187,13 @@ void TForm1::CreateComponents() {
   connect(DataStringGrid, &QTableWidget::cellDoubleClicked, this,
           [&b](int row, int) { b.DataStringGridDblClick(row); });
   // The grid's context menu.
-  auto* save_journal = new QAction(QString::fromUtf8(kSaveJournalItem), DataStringGrid);
-  DataStringGrid->addAction(save_journal);
+  for (const TMenuItem& item : b.GridMenu()) {
+    auto* action = new QAction(QString::fromStdString(item.text), DataStringGrid);
+    DataStringGrid->addAction(action);
+    const TMenuCommand command = item.command;
+    connect(action, &QAction::triggered, this, [&b, command] { b.MenuClick(command); });
+  }
   DataStringGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
-  connect(save_journal, &QAction::triggered, this, [&b] { b.SaveJournalClick(); });
 
   // Key preview: every key press reaches the window's QWindow once, before the
   // focused control; watching it there sees each press exactly once.

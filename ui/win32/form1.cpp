@@ -457,12 +457,14 @@ void TForm1::RepaintGrid() {
 }
 
 void TForm1::DataStringGridContextPopup(LPARAM where) {
-  constexpr UINT kSaveJournalId = 1;
   const std::unique_ptr<std::remove_pointer_t<HMENU>, decltype(&DestroyMenu)> menu(
       CreatePopupMenu(), DestroyMenu);
   if (!menu) return;
-  AppendMenuW(menu.get(), MF_STRING, kSaveJournalId,
-              platform::win32::Wide(kSaveJournalItem).c_str());
+  // Each item's id is its place plus one: 0 is no choice.
+  const std::vector<TMenuItem> items = behaviour_->GridMenu();
+  for (size_t i = 0; i < items.size(); ++i)
+    AppendMenuW(menu.get(), MF_STRING, static_cast<UINT>(i + 1),
+                platform::win32::Wide(items[i].text).c_str());
   POINT at{static_cast<short>(LOWORD(where)), static_cast<short>(HIWORD(where))};
   if (at.x == -1 && at.y == -1) {
     // Shift+F10 or the menu key: at the grid's corner.
@@ -474,7 +476,7 @@ void TForm1::DataStringGridContextPopup(LPARAM where) {
       track_menu ? track_menu(menu.get())
                  : static_cast<UINT>(TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON,
                                                     at.x, at.y, 0, Form1Handle, nullptr));
-  if (chosen == kSaveJournalId) behaviour_->SaveJournalClick();
+  if (chosen >= 1 && chosen <= items.size()) behaviour_->MenuClick(items[chosen - 1].command);
 }
 
 std::string TForm1::AskSavePath(const std::string& title, const std::string& path) {

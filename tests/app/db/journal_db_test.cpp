@@ -74,7 +74,7 @@ TEST_F(JournalDbTest, RecordsArriveWithTheirValuesAndTypes) {
                    "|| ' ' || (abs(extract(epoch FROM now() - recorded_at)) < 600)::text "
                    "FROM krt_journal"),
       "uuid timestamp with time zone bigint smallint true");
-  EXPECT_EQ(server_->Sql("SELECT max(version) FROM krt_schema_version"), "1");
+  EXPECT_EQ(server_->Sql("SELECT max(version) FROM krt_schema_version"), "2");
 }
 
 TEST_F(JournalDbTest, AServerDownKilledOrFrozenLosesNothingAndDoublesNothing) {

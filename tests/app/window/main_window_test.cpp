@@ -12,9 +12,11 @@
 #include <functional>
 #include <sstream>
 
+#include "app/db/pg_link.h"
 #include "app/port/port_session.h"
 #include "app/store/journal.h"
 #include "app/store/settings.h"
+#include "app/window/form_layout.h"
 #include "app/window/save_folder.h"
 #include "device/modbus.h"
 #include "device/serial_transport.h"
@@ -24,6 +26,7 @@
 #include "sim/sensor_sim.h"
 #include "tests/support/file_text.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/wait_for.h"
 
 namespace {
 
@@ -571,6 +574,57 @@ TEST_F(MainWindowTest, DemoModeSaysSo) {
   EXPECT_EQ(std::count(lines.begin(), lines.end(),
                        "[I] Демо-режим: все порты ведут к встроенному имитатору датчика"),
             1);
+}
+
+// With [Journal] Database= a server that is not there: "Пуск" as ever, the
+// caption says what waits once the sender has tried, the menus offer the
+// plant's journal, and saving it tells why it could not be read.
+TEST_F(MainWindowTest, ADatabaseThatIsNotThereIsNotedInTheCaption) {
+  const std::string folder = JournalFolder();
+  const auto remove_outbox = [&] {
+    for (const char* name : {"krt-n56-outbox.csv", "krt-n56-outbox-sent.csv"})
+      fs::remove(folder + name);
+  };
+  remove_outbox();
+  LogCapture log("main_window_database");
+  Create("Addr=5\n[Journal]\nDatabase=host=127.0.0.1 port=1 dbname=postgres\n");
+  if (!DatabaseInBuild()) {
+    window->ShowStartWarnings();
+    EXPECT_EQ(view.Boxes(),
+              std::vector<std::string>{std::string("warning: ") + kDatabaseNotInBuild});
+    return;
+  }
+  EXPECT_EQ(view.caption, kFormCaption);
+  const int posts = view.database_posts.n;
+  window->StartButtonClick();
+  EXPECT_EQ(view.status, "Датчик настроен: адрес 5; записано в журнал наладки");
+  // The try after the record, which fails: the toolkit's thread then calls back.
+  ASSERT_TRUE(WaitFor([&] { return view.database_posts.n > posts; }));
+  window->DatabaseChanged();
+  EXPECT_TRUE(
+      view.caption.starts_with(std::string(kFormCaption) + " — Не отправлено в базу данных: 1 (с "))
+      << view.caption;
+  EXPECT_TRUE(view.Boxes().empty());  // never a box in the way
+
+  const std::vector<TMenuItem> grid = window->GridMenu();
+  ASSERT_EQ(grid.size(), 2u);
+  EXPECT_EQ(grid[1].text, kSavePlantJournalItem);
+  EXPECT_EQ(window->Menus()[0].items[2].command, TMenuCommand::kSavePlantJournal);
+  view.save_path = folder + "plant.xlsx";
+  window->MenuClick(TMenuCommand::kSavePlantJournal);
+  const std::string asked = std::string("save: ") + kSavePlantJournalTitle + ": ";
+  EXPECT_EQ(std::count_if(view.calls.begin(), view.calls.end(),
+                          [&](const std::string& call) {
+                            return call.starts_with(asked) && call.ends_with(kPlantJournalXlsxName);
+                          }),
+            1);
+  ASSERT_EQ(view.Boxes().size(), 1u);
+  EXPECT_TRUE(view.Boxes()[0].starts_with(
+      "error: Журнал завода не прочитан из базы данных: База данных журнала недоступна: "))
+      << view.Boxes()[0];
+  EXPECT_FALSE(fs::exists(view.save_path));
+  window.reset();
+  remove_outbox();
 }
 
 TEST_F(MainWindowTest, MonitorOpensFromTheValueRowsAtTheButtonsAddress) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,6 +12,17 @@
 
 #include "app/window/form_view.h"
 #include "device/modbus.h"
+
+// A count another thread raises; a view assigned anew starts it at 0.
+struct PostCount {
+  std::atomic<int> n = 0;
+  PostCount() = default;
+  PostCount(const PostCount&) {}
+  PostCount& operator=(const PostCount&) {
+    n = 0;
+    return *this;
+  }
+};
 
 class RecordingView : public TFormView {
  public:
@@ -22,7 +34,7 @@ class RecordingView : public TFormView {
   std::array<std::string, kRows> tips;  // of the marked rows
   std::string status;
   bool busy = false;
-  int database_posts = 0;  // no test here starts a database sender
+  PostCount database_posts;  // from the database's sender thread
   std::vector<std::string> calls;  // "error: …", "warning: …", "status: …", "repaint", "busy",
                                    // "idle", "monitor", "save: …"
   std::unique_ptr<TModbus> monitor;  // the link the monitor got
@@ -36,7 +48,7 @@ class RecordingView : public TFormView {
   bool UseAddress() const override { return use_address; }
   void SetUseAddress(bool use) override { use_address = use; }
   void SetCaption(const std::string& text) override { caption = text; }
-  void PostDatabaseChanged() override { ++database_posts; }
+  void PostDatabaseChanged() override { ++database_posts.n; }
   void SetPortHint(const std::string& hint) override { port_hint = hint; }
   void SetCell(TRow row, const std::string& text) override { cells[row] = text; }
   void MarkRow(TRow row, bool on, const std::string& tip) override {
