@@ -50,9 +50,17 @@ int main(int argc, char** argv) {
   if (options->vanish_after == 0) {
     platform::WaitHandle(quit.Requested().Handle(), platform::kInfinite);
   } else {
+    // Gone only once the next request comes: the last reply has been taken
+    // off the line by then, where closing the terminal at once could flush it
+    // unread and make the adapter vanish a reply too early.
     constexpr int kLookMs = 10;
+    const auto replies = static_cast<uint64_t>(options->vanish_after);
     while (platform::WaitHandle(quit.Requested().Handle(), kLookMs) != 0 &&
-           sensor.GetCounters().replies < static_cast<uint64_t>(options->vanish_after)) {
+           sensor.GetCounters().replies < replies) {
+    }
+    sensor.SetFault(sim::Fault::kSilent);
+    while (platform::WaitHandle(quit.Requested().Handle(), kLookMs) != 0 &&
+           sensor.GetCounters().requests <= replies) {
     }
   }
   sensor.Stop();

@@ -32,7 +32,8 @@ bool PortGone(int os_error) {
     case ERROR_BAD_COMMAND:
     case ERROR_GEN_FAILURE:
     case ERROR_IO_DEVICE:
-    case ERROR_NOT_READY:  // Wine, for a terminal whose other end hung up
+    case ERROR_NOT_READY:    // Wine, for a terminal whose other end hung up
+    case ERROR_BROKEN_PIPE:  // Wine, for one that hung up during a transfer
     case ERROR_ACCESS_DENIED:
     case ERROR_INVALID_HANDLE:
       return true;
