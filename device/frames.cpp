@@ -1,24 +1,31 @@
 #include "device/frames.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "device/modbus.h"
 
 std::vector<uint8_t> FrameRequest(TFraming framing, uint8_t address, uint16_t transaction,
                                   const uint8_t* pdu, size_t pdu_length) {
-  std::vector<uint8_t> frame;
-  if (framing == TFraming::kMbap) {
+  // Sized once and filled in place: GCC 12's hardened -O3 build takes an
+  // insert behind a short start for an overrun.
+  const bool mbap = framing == TFraming::kMbap;
+  std::vector<uint8_t> frame(mbap ? 7 + pdu_length : 1 + pdu_length + 2);
+  uint8_t* p = frame.data();
+  if (mbap) {
     const size_t length = pdu_length + 1;
-    frame = {static_cast<uint8_t>(transaction >> 8), static_cast<uint8_t>(transaction), 0,      0,
-             static_cast<uint8_t>(length >> 8),      static_cast<uint8_t>(length),      address};
-    frame.insert(frame.end(), pdu, pdu + pdu_length);
+    const uint8_t header[] = {
+        static_cast<uint8_t>(transaction >> 8), static_cast<uint8_t>(transaction), 0,      0,
+        static_cast<uint8_t>(length >> 8),      static_cast<uint8_t>(length),      address};
+    p = std::copy(std::begin(header), std::end(header), p);
+    std::copy(pdu, pdu + pdu_length, p);
     return frame;
   }
-  frame.push_back(address);
-  frame.insert(frame.end(), pdu, pdu + pdu_length);
-  const uint16_t crc = TModbus::Crc16(frame.data(), static_cast<int32_t>(frame.size()));
-  frame.push_back(static_cast<uint8_t>(crc & 0xFF));
-  frame.push_back(static_cast<uint8_t>(crc >> 8));
+  *p++ = address;
+  p = std::copy(pdu, pdu + pdu_length, p);
+  const uint16_t crc = TModbus::Crc16(frame.data(), static_cast<int32_t>(1 + pdu_length));
+  p[0] = static_cast<uint8_t>(crc & 0xFF);
+  p[1] = static_cast<uint8_t>(crc >> 8);
   return frame;
 }
 

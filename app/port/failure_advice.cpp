@@ -171,11 +171,13 @@ std::string FailureAdvice(const TModbus& link, FailureKind kind, const TFailureS
   for (const TStepText& row : kSteps) {
     if (row.step != step || !(row.lines & (1u << static_cast<unsigned>(line)))) continue;
     const char* words = scene.face == TAdviceFace::kCli && row.cli ? row.cli : row.window;
-    text += " " + fmt::format(fmt::runtime(words), fmt::arg("address", address),
-                              fmt::arg("new", scene.sent_address.value_or(0)),
-                              fmt::arg("port", Escaped(link.GetPortName())),
-                              fmt::arg("server", Escaped(HostAndPort(path))),
-                              fmt::arg("mode", ModeOf(line)));
+    // Appended apart: GCC 12's hardened build takes " " + a temporary for an overlap.
+    text += ' ';
+    text +=
+        fmt::format(fmt::runtime(words), fmt::arg("address", address),
+                    fmt::arg("new", scene.sent_address.value_or(0)),
+                    fmt::arg("port", Escaped(link.GetPortName())),
+                    fmt::arg("server", Escaped(HostAndPort(path))), fmt::arg("mode", ModeOf(line)));
     break;
   }
   if (step == TNextStep::kNoAnswer) text += AddressZeroText(scene.face, line, address, scene.scan);
