@@ -168,11 +168,20 @@ int SaveJournal(const std::string& xlsx) {
 
 // The plant's journal or inventory from the database as a workbook.
 // warned: the database's setting was there, and why it is not used was said.
-int SavePlantXlsx(const CliArgs& args, const TJournalDatabase* db, bool warned) {
+int SavePlantXlsx(const CliArgs& args, TJournalDatabase* db, bool warned) {
   if (!db) {
     if (!warned)
       PrintProblem("База данных журнала не задана: [Journal] Database= в " + WindowSettingsPath());
     return kExitFailed;
+  }
+  // This bench's own records first, so the workbook has what it just did. A
+  // try that began before this one may be under way: two connect limits.
+  const TSendReport report = db->Sender().FlushFor(2 * kDbConnectLimitMs);
+  std::string since;
+  if (const size_t waiting = db->Waiting(&since)) {
+    PrintProblem("Записи этого стенда не отправлены в базу данных и в книгу не вошли: " +
+                 std::to_string(waiting) + " (с " + since + ")" +
+                 (report.advice.empty() ? std::string() : ". " + report.advice));
   }
   // Nothing sets it: Ctrl+C ends the program, and with it the connection.
   const platform::Event stop(platform::Event::Mode::kManualReset);
@@ -202,6 +211,7 @@ int SyncJournal(TJournalDatabase* db) {
   PrintLine("Отправлено в базу данных: " + std::to_string(report.sent));
   PrintLine("Ждут отправки: " + std::to_string(waiting) +
             (waiting ? " (с " + since + ")" : std::string()));
+  if (const std::string aside = db->SetAsideNote(); !aside.empty()) PrintLine(aside);
   if (waiting == 0) return kExitDone;
   if (report.problem) PrintProblem(report.advice.empty() ? report.problem.text : report.advice);
   return kExitFailed;

@@ -11,6 +11,9 @@ namespace {
 
 constexpr int kFirstPauseMs = 1000;
 constexpr int kLongestPauseMs = 60000;
+// Records confirmed at once (one flush of the sent ids); the statements split
+// them further by the protocol's limit on parameters.
+constexpr size_t kRunRecords = 5000;
 
 }  // namespace
 
@@ -28,6 +31,7 @@ std::string DbProblemAdvice(const TDbProblem& p, const std::string& user) {
              ". Нужно GRANT CREATE ON SCHEMA public TO " +
              (user.empty() ? "<пользователь>" : user) +
              "; или пусть владелец базы создаст таблицы и даст GRANT SELECT, INSERT на них.";
+    case DbFailure::kRejected:
     case DbFailure::kServer:
       return "База данных журнала не приняла записи: " + p.text + ".";
     case DbFailure::kNone:
@@ -110,24 +114,59 @@ TDbProblem TDbSender::SendWaiting(TPgLink& link) {
   // In order, a run of one kind a statement; confirmed as each run is stored.
   for (size_t first = 0; first < waiting.size();) {
     size_t end = first + 1;
-    while (end < waiting.size() && end - first < 1000 && waiting[end].table == waiting[first].table)
+    while (end < waiting.size() && end - first < kRunRecords &&
+           waiting[end].table == waiting[first].table)
       ++end;
     const auto kind = std::find_if(kinds_.begin(), kinds_.end(), [&](const TDbKind* k) {
       return waiting[first].table == k->table;
     });
-    std::vector<std::string> ids;
-    for (size_t i = first; i < end; ++i) ids.push_back(waiting[i].id);
     // A kind this program does not know is a newer program's: it sends it.
     if (kind != kinds_.end()) {
-      const std::span<const TDbRecord> run(waiting.data() + first, end - first);
-      if (TDbProblem p = InsertRecords(link, **kind, run)) return p;
-      std::string problem;
-      if (!outbox_.Confirm(ids, problem)) return {DbFailure::kServer, problem};
-      const std::lock_guard lock(mutex_);
-      sent_ += ids.size();
+      std::vector<std::string> ids;
+      size_t stored = 0;
+      const TDbProblem p =
+          Store(link, **kind, std::span(waiting.data() + first, end - first), ids, stored);
+      if (TDbProblem c = Confirm(ids, stored)) return c;
+      if (p) return p;
     }
     first = end;
   }
+  // Emptied once, at the end: each compaction reads the whole outbox.
+  std::string problem;
+  if (!outbox_.Confirm({}, problem)) return {DbFailure::kServer, problem};
+  return {};
+}
+
+TDbProblem TDbSender::Store(TPgLink& link, const TDbKind& kind, std::span<const TDbRecord> run,
+                            std::vector<std::string>& ids, size_t& stored) {
+  TDbProblem problem = InsertRecords(link, kind, run);
+  if (!problem) {
+    for (const TDbRecord& record : run) ids.push_back(record.id);
+    stored += run.size();
+    return {};
+  }
+  if (problem.kind != DbFailure::kRejected) return problem;
+  // One refused record fails its whole statement: halves in turn, in order,
+  // down to the record refused, so it never holds up the rest.
+  if (run.size() > 1) {
+    const size_t half = run.size() / 2;
+    if (TDbProblem p = Store(link, kind, run.first(half), ids, stored)) return p;
+    return Store(link, kind, run.subspan(half), ids, stored);
+  }
+  if (std::string failure = outbox_.SetAside(run[0], problem.text); !failure.empty())
+    return {DbFailure::kServer, failure};
+  Log->Write(
+      "База данных отвергла запись, она отложена в " + outbox_.RejectedPath() + ": " + problem.text,
+      llError);
+  ids.push_back(run[0].id);
+  return {};
+}
+
+TDbProblem TDbSender::Confirm(const std::vector<std::string>& ids, size_t stored) {
+  std::string problem;
+  if (!outbox_.MarkSent(ids, problem)) return {DbFailure::kServer, problem};
+  const std::lock_guard lock(mutex_);
+  sent_ += stored;
   return {};
 }
 

@@ -4,12 +4,15 @@
 // once when it starts and whenever a record is added (Wake); after a failure
 // it tries again with a growing pause (1 s doubling to a minute), or at the
 // next Wake. Each kind of failure is logged once, with advice, until a send
-// succeeds; the return is logged too. Nothing here raises.
+// succeeds; the return is logged too. A record the server refuses for good
+// (DbFailure::kRejected) is set aside (TOutbox::SetAside), logged once, and
+// the records after it go on. Nothing here raises.
 
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,6 +57,13 @@ class TDbSender {
   void Run();
   // One try: every waiting record to the server.
   TDbProblem SendWaiting(TPgLink& link);
+  // Stores run; a record the server refuses for good is set aside. ids: of
+  // those stored or set aside; stored: how many were stored.
+  TDbProblem Store(TPgLink& link, const TDbKind& kind, std::span<const TDbRecord> run,
+                   std::vector<std::string>& ids, size_t& stored);
+  // Marks ids sent in the outbox (emptied at the end of the try); stored of
+  // them count as sent.
+  TDbProblem Confirm(const std::vector<std::string>& ids, size_t stored);
   void Report(const TDbProblem& problem, const std::string& user);
 
   const std::string conninfo_;

@@ -52,11 +52,21 @@ size_t TJournalDatabase::Waiting(std::string* since) const {
   return waiting.size();
 }
 
+std::string TJournalDatabase::SetAsideNote() const {
+  const size_t count = outbox_.SetAsideCount();
+  if (count == 0) return {};
+  return "Отвергнуто базой данных: " + std::to_string(count) + ", отложены в " +
+         outbox_.RejectedPath();
+}
+
 std::string TJournalDatabase::WaitingNote() const {
   std::string since;
   const size_t count = Waiting(&since);
-  if (count == 0) return {};
-  return "Не отправлено в базу данных: " + std::to_string(count) + " (с " + since + ")";
+  std::string note =
+      count ? "Не отправлено в базу данных: " + std::to_string(count) + " (с " + since + ")" : "";
+  if (const std::string aside = SetAsideNote(); !aside.empty())
+    note += (note.empty() ? "" : "; ") + aside;
+  return note;
 }
 
 std::unique_ptr<TJournalDatabase> StartJournalDatabase(const TIniFile& ini,

@@ -39,8 +39,12 @@ class TJournalDatabase {
 
   // The records waiting and the time of the oldest ("dd.mm.yyyy hh:nn:ss").
   size_t Waiting(std::string* since = nullptr) const;
-  // For the window: "" when none waits, else
-  // "Не отправлено в базу данных: N (с dd.mm.yyyy hh:nn:ss)".
+  // "" when the server refused none, else
+  // "Отвергнуто базой данных: M, отложены в <side file>".
+  std::string SetAsideNote() const;
+  // For the window: "" when none waits and none was refused, else
+  // "Не отправлено в базу данных: N (с dd.mm.yyyy hh:nn:ss)", the set-aside
+  // note after it.
   std::string WaitingNote() const;
 
  private:

@@ -12,6 +12,8 @@ namespace {
 const std::vector<std::string> kOutboxHeader = {"table", "id",   "bench",  "user",
                                                 "time",  "demo", "values…"};
 const std::vector<std::string> kSentHeader = {"id"};
+const std::vector<std::string> kRejectedHeader = {"reason", "table", "id",   "bench",
+                                                  "user",   "time",  "demo", "values…"};
 
 std::string Logged(std::string text) {
   Log->Write(text, llError);
@@ -47,7 +49,9 @@ bool ReadSent(const std::string& path, std::set<std::string>& ids, std::string& 
 }  // namespace
 
 TOutbox::TOutbox(const std::string& folder)
-    : path_(folder + "krt-n56-outbox.csv"), sent_path_(folder + "krt-n56-outbox-sent.csv") {}
+    : path_(folder + "krt-n56-outbox.csv"),
+      sent_path_(folder + "krt-n56-outbox-sent.csv"),
+      rejected_path_(folder + "krt-n56-outbox-rejected.csv") {}
 
 std::string TOutbox::Append(const TDbRecord& record) const {
   return Append(std::span(&record, 1));
@@ -79,7 +83,7 @@ std::vector<TDbRecord> TOutbox::Waiting(std::string* problem) const {
   return waiting;
 }
 
-bool TOutbox::Confirm(const std::vector<std::string>& ids, std::string& problem) const {
+bool TOutbox::MarkSent(const std::vector<std::string>& ids, std::string& problem) const {
   std::string records;
   for (const std::string& id : ids) records += CsvRecord({id});
   std::string error;
@@ -87,6 +91,12 @@ bool TOutbox::Confirm(const std::vector<std::string>& ids, std::string& problem)
     problem = Logged("Отправка в базу данных не отмечена: " + error);
     return false;
   }
+  return true;
+}
+
+bool TOutbox::Confirm(const std::vector<std::string>& ids, std::string& problem) const {
+  if (!MarkSent(ids, problem)) return false;
+  std::string error;
   // Emptied under the appenders' lock, so no record lands in between; the
   // sent ids go after, and at worst outlive the records they name.
   bool emptied = false;
@@ -108,4 +118,20 @@ bool TOutbox::Confirm(const std::vector<std::string>& ids, std::string& problem)
   if (error.empty()) return true;
   problem = Logged("Очередь записей для базы данных не сокращена: " + error);
   return false;
+}
+
+std::string TOutbox::SetAside(const TDbRecord& record, const std::string& reason) const {
+  std::vector<std::string> fields = OutboxFields(record);
+  fields.insert(fields.begin(), reason);
+  std::string error;
+  if (AppendCsv(rejected_path_, kRejectedHeader, CsvRecord(fields), error, CsvFlush::kToDisk))
+    return {};
+  return Logged("Отвергнутая базой данных запись не отложена: " + error);
+}
+
+size_t TOutbox::SetAsideCount() const {
+  TCsvRecords records;
+  std::string problem;
+  ReadRecords(rejected_path_, records, problem);
+  return records.size();
 }

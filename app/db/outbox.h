@@ -6,6 +6,8 @@
 // while its id is not confirmed; once none waits both files are emptied. A
 // kill or a power cut loses no record that Append reported written: at worst
 // a confirmed record is sent again, and the server keeps it once (its id).
+// A record the server refuses for good is set aside, whole with the server's
+// reason, in "krt-n56-outbox-rejected.csv", which only the user empties.
 
 #include <span>
 #include <string>
@@ -19,6 +21,7 @@ class TOutbox {
   explicit TOutbox(const std::string& folder);
 
   const std::string& Path() const { return path_; }
+  const std::string& RejectedPath() const { return rejected_path_; }
 
   // Empty when the record is on the disk; else the failure's text,
   // "Запись для базы данных не сохранена: <path>: <reason>" (logged).
@@ -34,8 +37,19 @@ class TOutbox {
   // Marks ids confirmed (flushed to disk), then empties both files when no
   // record waits. False with the failure's text in problem (logged).
   bool Confirm(const std::vector<std::string>& ids, std::string& problem) const;
+  // Only marks them: for a sender that confirms run after run and empties
+  // once, at the end (Confirm with no ids).
+  bool MarkSent(const std::vector<std::string>& ids, std::string& problem) const;
+
+  // Appends record with reason to the side file (flushed to disk); the caller
+  // then confirms its id. Empty, or the failure's text (logged). A kill in
+  // between leaves it there twice at worst.
+  std::string SetAside(const TDbRecord& record, const std::string& reason) const;
+  // The records in the side file.
+  size_t SetAsideCount() const;
 
  private:
   std::string path_;
   std::string sent_path_;
+  std::string rejected_path_;
 };

@@ -41,6 +41,17 @@ TOptions ParseConninfo(const std::string& conninfo) {
   return options;
 }
 
+// A statement's failure by its SQLSTATE: a missing right, values the server
+// will never take (data exceptions, class 22; integrity constraints, class
+// 23), or anything else, which may pass another time.
+DbFailure FailureOfState(const char* state) {
+  if (!state) return DbFailure::kServer;
+  if (std::strcmp(state, "42501") == 0) return DbFailure::kPrivilege;
+  if (std::strncmp(state, "22", 2) == 0 || std::strncmp(state, "23", 2) == 0)
+    return DbFailure::kRejected;
+  return DbFailure::kServer;
+}
+
 struct TResultFree {
   void operator()(PGresult* result) const { PQclear(result); }
 };
@@ -178,9 +189,8 @@ TDbProblem TPgLink::Exec(const std::string& sql, const TPgParams& params, int ti
     return {};
   }
   const char* state = last ? PQresultErrorField(last.get(), PG_DIAG_SQLSTATE) : nullptr;
-  TDbProblem problem{
-      state && std::strcmp(state, "42501") == 0 ? DbFailure::kPrivilege : DbFailure::kServer,
-      OneLine(last ? PQresultErrorMessage(last.get()) : PQerrorMessage(conn_))};
+  TDbProblem problem{FailureOfState(state),
+                     OneLine(last ? PQresultErrorMessage(last.get()) : PQerrorMessage(conn_))};
   if (PQstatus(conn_) != CONNECTION_OK) Close();
   return problem;
 }

@@ -25,6 +25,8 @@ enum class DbFailure {
   kConnect,    // no server there, or none in time
   kLogin,      // the server refused the user or the password
   kPrivilege,  // the user lacks a right (SQLSTATE 42501)
+  kRejected,   // the server refused the statement's values for good: a data or
+               // constraint error (SQLSTATE class 22 or 23); sent again, it fails again
   kServer,     // any other failure of a statement, or a connection lost in one
 };
 struct TDbProblem {

@@ -55,6 +55,13 @@ sim::SensorConfig At(uint8_t address, int32_t serial, float l) {
   return c;
 }
 
+// The sensor "Пуск" configures in these tests: at 7, quick to restart.
+sim::SensorConfig QuickSensor() {
+  sim::SensorConfig config = At(7, 4242, 12.5f);
+  config.restart_ms = 20;
+  return config;
+}
+
 // Every row of an inventory, a refused line's too, and each line's summary,
 // one run id for them all; a line where nothing answered is there as a summary.
 TEST_F(CliDbTest, AnInventoryIsRecordedRowByRowWithItsRun) {
@@ -163,9 +170,7 @@ TEST_F(CliDbTest, TwoProgramsAndAWindowAtOnceLeaveEveryRecordOnce) {
 // journal --xlsx --from-db: the records of every bench, as the bench's own
 // workbook with its bench and user; the filters; the failures, said clearly.
 TEST_F(CliDbTest, ThePlantsJournalComesFromTheDatabase) {
-  sim::SensorConfig config = At(7, 4242, 12.5f);
-  config.restart_ms = 20;
-  sim::SensorSim sensor(config);
+  sim::SensorSim sensor(QuickSensor());
   sensor.StartOnNetwork(sim::NetworkMode::kRawTcp, 0);
   const Bench bench("db-journal", server_.Conninfo());
   for (const char* address : {"5", "6"})
@@ -231,6 +236,47 @@ TEST_F(CliDbTest, ThePlantsJournalComesFromTheDatabase) {
     EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("wrong-secret"), std::string::npos) << run.err;
   }
+}
+
+// --from-db sends this bench's waiting records before it reads, so the
+// workbook has what the bench just did; when they cannot go (an office login
+// that may read but not write), the workbook has what the server has and the
+// program says how many of its own are missing.
+TEST_F(CliDbTest, FromDbSendsThisBenchsWaitingRecordsFirst) {
+  sim::SensorSim sensor(QuickSensor());
+  sensor.StartOnNetwork(sim::NetworkMode::kRawTcp, 0);
+  const Bench bench("db-from-db", server_.Conninfo());
+  server_.Stop();
+  EXPECT_EQ(bench.Run({"--port", sensor.DevicePath(), "start", "5"}).exit_code, 0);
+  server_.Start();
+  const std::string xlsx = (bench.Dir() / "plant.xlsx").string();
+  const ChildResult sent = bench.Run({"journal", "--xlsx", xlsx, "--from-db"});
+  EXPECT_EQ(sent.exit_code, 0) << sent.err;
+  EXPECT_EQ(sent.err, "");
+  const std::string book = RunChild({KRT_READ_INVENTORY, "xlsx", xlsx}).out;
+  EXPECT_NE(book.find("filter A1:L2\n"), std::string::npos) << book;
+  EXPECT_NE(book.find("H2 n 5 0"), std::string::npos) << book;
+
+  server_.Sql(
+      "CREATE ROLE office LOGIN PASSWORD 'office'; GRANT SELECT ON ALL TABLES IN SCHEMA "
+      "public TO office");
+  WriteText(bench.Dir() / "krt-n56-setup.ini",
+            "[Journal]\nDatabase=" + server_.Conninfo("office", "office") + "\n");
+  EXPECT_EQ(bench.Run({"--port", sensor.DevicePath(), "start", "6"}).exit_code, 0);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"journal", "--xlsx", xlsx, "--from-db"},
+        std::vector<std::string>{"inventory", "--from-db", "--xlsx", xlsx}}) {
+    const ChildResult run = bench.Run(args);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(run.err.find("Записи этого стенда не отправлены в базу данных и в книгу не вошли: 1 "
+                           "(с "),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("GRANT"), std::string::npos) << run.err;
+  }
+  EXPECT_NE(RunChild({KRT_READ_INVENTORY, "xlsx", xlsx}).out.find("sheet Инвентаризация"),
+            std::string::npos);
+  EXPECT_EQ(server_.Sql("SELECT string_agg(address_asked::text, ' ') FROM krt_journal"), "5");
 }
 
 }  // namespace

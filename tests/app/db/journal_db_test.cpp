@@ -12,6 +12,7 @@
 #include "app/ops/commissioning.h"
 #include "platform/identity.h"
 #include "sim/sensor_sim.h"
+#include "tests/support/file_text.h"
 #include "tests/support/test_folder.h"
 
 #include "pg_server.h"
@@ -117,6 +118,47 @@ TEST_F(JournalDbTest, AServerDownKilledOrFrozenLosesNothingAndDoublesNothing) {
   outbox.Append(again);
   db->Sender().FlushFor(30000);
   EXPECT_EQ(Count(), "305/305");
+}
+
+// A record the server refuses for good (a rule the office added, a value
+// edited by hand in the outbox) is set aside whole with the server's reason,
+// once; the records before and after it arrive in order.
+TEST_F(JournalDbTest, ARecordRefusedForGoodIsSetAsideAndTheRestGoOn) {
+  auto db = Database(server_->Conninfo());
+  Start(5);  // the tables made
+  EXPECT_FALSE(db->Sender().FlushFor(30000).problem);
+  server_->Sql("ALTER TABLE krt_journal ADD CONSTRAINT office_rule CHECK (address_asked <> 13)");
+  const auto record = [](const char* asked, const char* serial) {
+    TDbRecord r = JournalRecord(kBurstEntry, false);
+    r.values[6] = asked;
+    r.values[1] = serial;
+    return r;
+  };
+  const std::vector<TDbRecord> records = {record("12", "1"), record("13", "2"), record("14", "abc"),
+                                          record("15", "4")};
+  db->Outbox().Append(records);
+  const TSendReport report = db->Sender().FlushFor(30000);
+  EXPECT_FALSE(report.problem) << report.problem.text;
+  EXPECT_EQ(report.sent, 2u);
+  EXPECT_EQ(db->Waiting(), 0u);
+  EXPECT_EQ(server_->Sql("SELECT string_agg(address_asked::text, ' ' ORDER BY stored_at, "
+                         "address_asked) FROM krt_journal"),
+            "5 12 15");
+  EXPECT_EQ(db->Outbox().SetAsideCount(), 2u);
+  const std::string aside = FileText(db->Outbox().RejectedPath());
+  for (const std::string& expected :
+       {std::string("office_rule"), "krt_journal," + records[1].id + ",",
+        "krt_journal," + records[2].id + ",", std::string(",abc,"), std::string(",13,,настроен")})
+    EXPECT_NE(aside.find(expected), std::string::npos) << expected << "\n" << aside;
+  EXPECT_NE(db->WaitingNote().find("Отвергнуто базой данных: 2, отложены в " +
+                                   db->Outbox().RejectedPath()),
+            std::string::npos)
+      << db->WaitingNote();
+  // Set aside once: a later try finds nothing to send again.
+  db->Outbox().Append(record("16", "5"));
+  EXPECT_EQ(db->Sender().FlushFor(30000).sent, 1u);
+  EXPECT_EQ(db->Outbox().SetAsideCount(), 2u);
+  EXPECT_EQ(server_->Sql("SELECT count(*) FROM krt_journal"), "4");
 }
 
 TEST_F(JournalDbTest, EachFailureIsToldOnceWithWhatToDo) {
