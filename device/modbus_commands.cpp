@@ -46,7 +46,9 @@ void TModbus::Request(const uint8_t* pdu, int32_t pdu_length, const uint8_t*& re
       SkipLateAnswers(reply_length, wait_ms);
       ReplyLength = reply_length;
       if (reply_length > 0) ++stats.replies;
-      if (reply_length > 0 && FirstByteUs > 0) stats.turnaround_ms.push_back(FirstByteUs / 1000.0);
+      if (reply_length > 0 && FirstByteUs > 0)
+        stats.turnaround_ms.push_back(
+            TurnaroundMs(FirstByteUs, frame.size(), Handle->CharTimeUs()));
       LinkLog("Принято: " + HexDump(ReplyBuffer.data(), static_cast<int32_t>(reply_length)),
               llDebug);
       if (!echoed) Fail("Эхо запроса не получено", FailureKind::kBadReply);

@@ -1,5 +1,6 @@
 #include "device/serial_transport.h"
 
+#include "device/line_stats.h"
 #include "device/receive_loop.h"
 #include "platform/os_error.h"
 #include "platform/port_error.h"
@@ -12,8 +13,11 @@ class SerialTransport : public ITransport {
   explicit SerialTransport(std::unique_ptr<platform::SerialPort> port) : port_(std::move(port)) {}
 
   bool Configure(int32_t baud_rate, int32_t parity) override {
-    return port_->SetLine(baud_rate, parity);
+    if (!port_->SetLine(baud_rate, parity)) return false;
+    char_us_ = ::CharTimeUs(baud_rate, parity);
+    return true;
   }
+  double CharTimeUs() const override { return char_us_; }
   bool SetTimeouts() override { return port_->SetNonBlockingReads(); }
   bool Purge() override { return port_->Purge(); }
   std::string OpenNote() const override {
@@ -39,6 +43,7 @@ class SerialTransport : public ITransport {
 
  private:
   std::unique_ptr<platform::SerialPort> port_;
+  double char_us_ = 0;
 };
 
 }  // namespace

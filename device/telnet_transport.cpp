@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "device/line_stats.h"
 #include "device/stream_transport.h"
 #include "log/failure.h"
 #include "platform/os_error.h"
@@ -68,9 +69,11 @@ class TelnetTransport : public StreamTransport {
       if (answers_[code] != value) return Fail(platform::ProtocolError());
     }
     configured_ = true;
+    char_us_ = ::CharTimeUs(baud_rate, parity);  // the server's line, as set
     return true;
   }
 
+  double CharTimeUs() const override { return char_us_; }
   bool Purge() override {
     ForgetCarry();
     // Through the decoder: a command cut in two by a raw discard would leave
@@ -281,7 +284,8 @@ class TelnetTransport : public StreamTransport {
   std::array<bool, 256> we_will_{};
   std::array<bool, 256> he_will_{};
   bool negotiated_ = false;
-  bool configured_ = false;    // the server took the line settings
+  bool configured_ = false;  // the server took the line settings
+  double char_us_ = 0;
   bool purge_answers_ = true;  // the server answers a purge
   bool refused_ = false;
   Clock::time_point wait_end_{};

@@ -41,6 +41,10 @@ class ITransport {
   virtual std::string OpenNote() const { return {}; }
   // How requests and replies are framed on this line.
   virtual TFraming Framing() const { return TFraming::kRtu; }
+  // How long one character takes on the serial line these bytes cross, in
+  // microseconds, as this end set it; 0 when this end cannot know (the far
+  // end of a network line, a wire without time).
+  virtual double CharTimeUs() const { return 0; }
 };
 
 // Opens the device at path as its only user; null with LastError() on failure.
