@@ -41,7 +41,8 @@ class TModbus {
   // How "COMn" names become device paths; set by the front ends.
   void SetPortMap(TPortMap map) { PortMap = std::move(map); }
   const TPortMap& GetPortMap() const { return PortMap; }
-  // How a device path is opened; a serial port unless set. Takes effect at the next Open.
+  // How a serial device path is opened (line_open.h: a network line opens by
+  // its own kind); the system's serial port unless set. Takes effect at the next Open.
   void SetTransportOpener(TransportOpener opener) { Opener = std::move(opener); }
   // The opener of every link created from now on (a simulated sensor in demo mode);
   // null restores the serial port. Set at start-up, before links are made.

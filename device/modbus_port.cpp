@@ -8,10 +8,9 @@
 #include <optional>
 #include <vector>
 
+#include "device/line_open.h"
 #include "device/link_log.h"
 #include "device/modbus.h"
-#include "device/network_line.h"
-#include "device/network_transport.h"
 #include "log/failure.h"
 #include "platform/os_error.h"
 #include "platform/serial_port.h"
@@ -88,8 +87,7 @@ void TModbus::Open() {
   int32_t left = Attempts;
   int saved_error = 0;
   do {
-    // A network line's connection waits, so it takes the stop event; openers take none.
-    Handle = IsNetworkLine(path) ? OpenNetworkTransport(path, StopEvent.Handle()) : Opener(path);
+    Handle = OpenLine(path, Opener, StopEvent.Handle());
     saved_error = platform::LastError();
     --left;
     if (Handle) LinkLog("Порт открыт", llDebug);
@@ -150,13 +148,14 @@ void TModbus::SetupBuffers() {
 
 void TModbus::SetupLine() {
   if (!IsOpen()) return;
-  if (!Handle->Configure(BaudRate, Parity)) FailOS();
+  if (ISerialLine* line = Handle->SerialLine(); line && !line->Configure(BaudRate, Parity))
+    FailOS();
   LinkLog(fmt::format("Скорость порта: {}", BaudRate), llDebug);
 }
 
 void TModbus::SetupTimeouts() {
   if (!IsOpen()) return;
-  if (!Handle->SetTimeouts()) FailOS();
+  if (ISerialLine* line = Handle->SerialLine(); line && !line->SetTimeouts()) FailOS();
 }
 
 void TModbus::Send(const uint8_t* data, uint32_t count) {

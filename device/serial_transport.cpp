@@ -8,9 +8,11 @@
 
 namespace {
 
-class SerialTransport : public ITransport {
+class SerialTransport : public ITransport, public ISerialLine {
  public:
   explicit SerialTransport(std::unique_ptr<platform::SerialPort> port) : port_(std::move(port)) {}
+
+  ISerialLine* SerialLine() override { return this; }
 
   bool Configure(int32_t baud_rate, int32_t parity) override {
     if (!port_->SetLine(baud_rate, parity)) return false;
