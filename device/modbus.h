@@ -205,8 +205,9 @@ class TModbus {
   uint32_t FirstByteUs = 0;
   int64_t SentAtUs = 0;  // when the last send ended
   std::string LogTag;
-  const int32_t Attempts = 1;
-  const int32_t AttemptDelay = 0;
+  // Opening and a transaction are tried once, without delay: no loop is kept for them.
+  static constexpr int32_t Attempts = 1;
+  static constexpr int32_t AttemptDelay = 0;
   uint8_t Address = 1;
   std::vector<uint8_t> ReplyBuffer;
   int32_t ErrorCode = 0;

@@ -84,16 +84,11 @@ void TModbus::Open() {
   EchoFound = false;
   Stats.Clear();
   Transaction = 0;
-  int32_t left = Attempts;
-  int saved_error = 0;
-  do {
-    Handle = OpenLine(path, Opener, StopEvent.Handle());
-    saved_error = platform::LastError();
-    --left;
-    if (Handle) LinkLog("Порт открыт", llDebug);
-    if (left != 0 && !Handle) WaitOrStop(AttemptDelay, StopEvent.Handle());
-    if (StopRequested()) Fail("Принудительное завершение", FailureKind::kStopped);
-  } while (left > 0 && !Handle);
+  // One attempt (Attempts): no delay, and the stop is looked at after it.
+  Handle = OpenLine(path, Opener, StopEvent.Handle());
+  const int saved_error = platform::LastError();
+  if (Handle) LinkLog("Порт открыт", llDebug);
+  if (StopRequested()) Fail("Принудительное завершение", FailureKind::kStopped);
   if (!Handle) {
     OpenError = saved_error;
     if (saved_error == platform::kErrorNotASerialLine)
