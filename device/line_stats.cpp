@@ -17,6 +17,17 @@ TTurnaround TurnaroundOf(std::vector<double> samples_ms) {
   return {rank(0.5), rank(0.99), samples_ms.back()};
 }
 
+double CharTimeUs(int32_t baud_rate, int32_t parity) {
+  if (baud_rate <= 0) return 0;
+  const int bits = 1 + 8 + (parity != 0 ? 1 : 0) + 1;
+  return 1e6 * bits / baud_rate;
+}
+
+double TurnaroundMs(uint32_t first_byte_us, size_t request_bytes, double char_us) {
+  const double wire_us = char_us * static_cast<double>(request_bytes + 1);
+  return std::max(0.0, static_cast<double>(first_byte_us) - wire_us) / 1000.0;
+}
+
 TAddressStats TLineStats::Total() const {
   TAddressStats total;
   for (const auto& [address, s] : by_address_) {

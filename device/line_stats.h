@@ -3,6 +3,7 @@
 // address: what was asked, what came back and how soon. Nothing here fails.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -23,6 +24,17 @@ struct TTurnaround {
   double median = 0, p99 = 0, max = 0;
 };
 TTurnaround TurnaroundOf(std::vector<double> samples_ms);
+
+// One character (start, 8 data bits, parity unless 0, one stop bit) at baud_rate,
+// in microseconds; 0 for no rate.
+double CharTimeUs(int32_t baud_rate, int32_t parity);
+
+// The turnaround of one exchange whose reply's first byte came first_byte_us
+// after the request of request_bytes was handed to the line: on a line of
+// char_us a character, the request's characters and the first reply byte's own
+// are on the wire within that time and are taken off (never below 0); with
+// char_us 0 (no known speed) it is what was measured.
+double TurnaroundMs(uint32_t first_byte_us, size_t request_bytes, double char_us);
 
 class TLineStats {
  public:

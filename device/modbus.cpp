@@ -2,9 +2,9 @@
 
 #include <array>
 
+#include "device/line_open.h"
 #include "device/link_log.h"
 #include "device/modbus.h"
-#include "device/serial_transport.h"
 #include "log/failure.h"
 #include "log/log.h"
 #include "platform/os_error.h"
@@ -25,19 +25,13 @@ constexpr std::array<uint16_t, 256> MakeCrcTable() {
 
 constexpr std::array<uint16_t, 256> kCrcTable = MakeCrcTable();
 
-TransportOpener& DefaultOpener() {
-  static TransportOpener opener = [](const std::string& path) { return OpenSerialTransport(path); };
-  return opener;
-}
-
 }  // namespace
 
 void TModbus::SetDefaultTransportOpener(TransportOpener opener) {
-  DefaultOpener() = opener ? std::move(opener)
-                           : [](const std::string& path) { return OpenSerialTransport(path); };
+  SetDefaultSerialOpener(std::move(opener));
 }
 
-TModbus::TModbus() : ReplyBuffer(kReplyBufferSize), Opener(DefaultOpener()) {
+TModbus::TModbus() : ReplyBuffer(kReplyBufferSize), Opener(DefaultSerialOpener()) {
   ClearError();
 }
 

@@ -41,7 +41,8 @@ class TModbus {
   // How "COMn" names become device paths; set by the front ends.
   void SetPortMap(TPortMap map) { PortMap = std::move(map); }
   const TPortMap& GetPortMap() const { return PortMap; }
-  // How a device path is opened; a serial port unless set. Takes effect at the next Open.
+  // How a serial device path is opened (line_open.h: a network line opens by
+  // its own kind); the system's serial port unless set. Takes effect at the next Open.
   void SetTransportOpener(TransportOpener opener) { Opener = std::move(opener); }
   // The opener of every link created from now on (a simulated sensor in demo mode);
   // null restores the serial port. Set at start-up, before links are made.
@@ -204,8 +205,9 @@ class TModbus {
   uint32_t FirstByteUs = 0;
   int64_t SentAtUs = 0;  // when the last send ended
   std::string LogTag;
-  const int32_t Attempts = 1;
-  const int32_t AttemptDelay = 0;
+  // Opening and a transaction are tried once, without delay: no loop is kept for them.
+  static constexpr int32_t Attempts = 1;
+  static constexpr int32_t AttemptDelay = 0;
   uint8_t Address = 1;
   std::vector<uint8_t> ReplyBuffer;
   int32_t ErrorCode = 0;

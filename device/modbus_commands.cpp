@@ -36,26 +36,20 @@ void TModbus::Request(const uint8_t* pdu, int32_t pdu_length, const uint8_t*& re
       FrameRequest(Framing, Address, ++Transaction, pdu, static_cast<size_t>(pdu_length));
   const auto n = static_cast<int32_t>(frame.size());
   TAddressStats& stats = Stats.At(Address);
-  for (int32_t attempt = 1;; ++attempt) {
-    try {
-      Send(frame.data(), static_cast<uint32_t>(n));
-      ++stats.requests;
-      LinkLog("Передано: " + HexDump(frame.data(), n), llDebug);
-      Receive(ReplyBuffer.data(), kReplyBufferSize, reply_length, wait_ms);
-      const bool echoed = RemoveEcho(frame, reply_length, wait_ms);
-      SkipLateAnswers(reply_length, wait_ms);
-      ReplyLength = reply_length;
-      if (reply_length > 0) ++stats.replies;
-      if (reply_length > 0 && FirstByteUs > 0) stats.turnaround_ms.push_back(FirstByteUs / 1000.0);
-      LinkLog("Принято: " + HexDump(ReplyBuffer.data(), static_cast<int32_t>(reply_length)),
-              llDebug);
-      if (!echoed) Fail("Эхо запроса не получено", FailureKind::kBadReply);
-      CheckReply(ReplyBuffer.data(), static_cast<int32_t>(reply_length));
-      return;
-    } catch (const Exception&) {
-      if (StopRequested() || attempt >= Attempts) throw;
-    }
-  }
+  // One attempt (Attempts): whatever fails is passed on.
+  Send(frame.data(), static_cast<uint32_t>(n));
+  ++stats.requests;
+  LinkLog("Передано: " + HexDump(frame.data(), n), llDebug);
+  Receive(ReplyBuffer.data(), kReplyBufferSize, reply_length, wait_ms);
+  const bool echoed = RemoveEcho(frame, reply_length, wait_ms);
+  SkipLateAnswers(reply_length, wait_ms);
+  ReplyLength = reply_length;
+  if (reply_length > 0) ++stats.replies;
+  if (reply_length > 0 && FirstByteUs > 0)
+    stats.turnaround_ms.push_back(TurnaroundMs(FirstByteUs, frame.size(), Handle->CharTimeUs()));
+  LinkLog("Принято: " + HexDump(ReplyBuffer.data(), static_cast<int32_t>(reply_length)), llDebug);
+  if (!echoed) Fail("Эхо запроса не получено", FailureKind::kBadReply);
+  CheckReply(ReplyBuffer.data(), static_cast<int32_t>(reply_length));
 }
 
 bool TModbus::RemoveEcho(const std::vector<uint8_t>& frame, uint32_t& count, uint32_t wait_ms) {

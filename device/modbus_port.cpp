@@ -8,10 +8,9 @@
 #include <optional>
 #include <vector>
 
+#include "device/line_open.h"
 #include "device/link_log.h"
 #include "device/modbus.h"
-#include "device/network_line.h"
-#include "device/network_transport.h"
 #include "log/failure.h"
 #include "platform/os_error.h"
 #include "platform/serial_port.h"
@@ -85,17 +84,11 @@ void TModbus::Open() {
   EchoFound = false;
   Stats.Clear();
   Transaction = 0;
-  int32_t left = Attempts;
-  int saved_error = 0;
-  do {
-    // A network line's connection waits, so it takes the stop event; openers take none.
-    Handle = IsNetworkLine(path) ? OpenNetworkTransport(path, StopEvent.Handle()) : Opener(path);
-    saved_error = platform::LastError();
-    --left;
-    if (Handle) LinkLog("Порт открыт", llDebug);
-    if (left != 0 && !Handle) WaitOrStop(AttemptDelay, StopEvent.Handle());
-    if (StopRequested()) Fail("Принудительное завершение", FailureKind::kStopped);
-  } while (left > 0 && !Handle);
+  // One attempt (Attempts): no delay, and the stop is looked at after it.
+  Handle = OpenLine(path, Opener, StopEvent.Handle());
+  const int saved_error = platform::LastError();
+  if (Handle) LinkLog("Порт открыт", llDebug);
+  if (StopRequested()) Fail("Принудительное завершение", FailureKind::kStopped);
   if (!Handle) {
     OpenError = saved_error;
     if (saved_error == platform::kErrorNotASerialLine)
@@ -150,13 +143,14 @@ void TModbus::SetupBuffers() {
 
 void TModbus::SetupLine() {
   if (!IsOpen()) return;
-  if (!Handle->Configure(BaudRate, Parity)) FailOS();
+  if (ISerialLine* line = Handle->SerialLine(); line && !line->Configure(BaudRate, Parity))
+    FailOS();
   LinkLog(fmt::format("Скорость порта: {}", BaudRate), llDebug);
 }
 
 void TModbus::SetupTimeouts() {
   if (!IsOpen()) return;
-  if (!Handle->SetTimeouts()) FailOS();
+  if (ISerialLine* line = Handle->SerialLine(); line && !line->SetTimeouts()) FailOS();
 }
 
 void TModbus::Send(const uint8_t* data, uint32_t count) {

@@ -38,3 +38,18 @@ std::string TPortMap::EntryOf(const std::string& port_name) const {
   std::string key = "COM" + std::to_string(n);
   return entries.count(key) ? key : std::string();
 }
+
+TLineKind LineKindOf(const std::string& device) {
+  if (!IsNetworkLine(device)) return TLineKind::kSerial;
+  const auto line = ParseNetworkLine(device);
+  if (!line) return TLineKind::kRawTcp;  // malformed: it never opens, PortAdvice says why
+  switch (line->kind) {
+    case NetworkLine::Kind::kRawTcp:
+      return TLineKind::kRawTcp;
+    case NetworkLine::Kind::kRfc2217:
+      return TLineKind::kRfc2217;
+    case NetworkLine::Kind::kModbusTcp:
+      return TLineKind::kModbusTcp;
+  }
+  return TLineKind::kRawTcp;
+}

@@ -21,5 +21,16 @@ struct TPortMap {
   std::string EntryOf(const std::string& port_name) const;
 };
 
+// What a device path (as Resolve gives it) leads to, by its scheme: a
+// network line's kind, else a serial port (an adapter, a UART, the simulated
+// sensor).
+enum class TLineKind {
+  kSerial,     // a serial port (an adapter, a UART, the simulated sensor)
+  kRawTcp,     // tcp://: a device server passing the bytes as they are
+  kRfc2217,    // rfc2217://: a device server speaking Telnet
+  kModbusTcp,  // mbtcp://: a Modbus TCP gateway
+};
+TLineKind LineKindOf(const std::string& device);
+
 // n of "COMn" (any case, n >= 1), or 0 when the name is not of that form.
 int ComNumber(const std::string& name);

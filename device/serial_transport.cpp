@@ -1,5 +1,6 @@
 #include "device/serial_transport.h"
 
+#include "device/line_stats.h"
 #include "device/receive_loop.h"
 #include "platform/os_error.h"
 #include "platform/port_error.h"
@@ -7,13 +8,18 @@
 
 namespace {
 
-class SerialTransport : public ITransport {
+class SerialTransport : public ITransport, public ISerialLine {
  public:
   explicit SerialTransport(std::unique_ptr<platform::SerialPort> port) : port_(std::move(port)) {}
 
+  ISerialLine* SerialLine() override { return this; }
+
   bool Configure(int32_t baud_rate, int32_t parity) override {
-    return port_->SetLine(baud_rate, parity);
+    if (!port_->SetLine(baud_rate, parity)) return false;
+    char_us_ = ::CharTimeUs(baud_rate, parity);
+    return true;
   }
+  double CharTimeUs() const override { return char_us_; }
   bool SetTimeouts() override { return port_->SetNonBlockingReads(); }
   bool Purge() override { return port_->Purge(); }
   std::string OpenNote() const override {
@@ -39,6 +45,7 @@ class SerialTransport : public ITransport {
 
  private:
   std::unique_ptr<platform::SerialPort> port_;
+  double char_us_ = 0;
 };
 
 }  // namespace

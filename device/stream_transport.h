@@ -20,9 +20,6 @@ class StreamTransport : public ITransport {
                   int silence_ms, TFraming framing = TFraming::kRtu)
       : socket_(std::move(socket)), stop_(stop), silence_ms_(silence_ms), framing_(framing) {}
 
-  // The line's settings belong to the device at the other end.
-  bool Configure(int32_t, int32_t) override { return true; }
-  bool SetTimeouts() override { return true; }
   // Bytes after the end of the last reply are dropped with what is queued.
   bool Purge() override {
     ForgetCarry();

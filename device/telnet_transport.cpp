@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "device/line_stats.h"
 #include "device/stream_transport.h"
 #include "log/failure.h"
 #include "platform/os_error.h"
@@ -36,10 +37,12 @@ constexpr size_t kMaxSubnegotiation = 64;
 // more is a flood that would have us write without end.
 constexpr int kAnswersPerWait = 32;
 
-class TelnetTransport : public StreamTransport {
+class TelnetTransport : public StreamTransport, public ISerialLine {
  public:
   using StreamTransport::StreamTransport;
 
+  ISerialLine* SerialLine() override { return this; }
+  bool SetTimeouts() override { return true; }  // the socket's waits bound every read
   bool Configure(int32_t baud_rate, int32_t parity) override {
     if (!negotiated_) {
       negotiated_ = true;
@@ -67,10 +70,11 @@ class TelnetTransport : public StreamTransport {
       if (StopRequested(Stop())) return true;
       if (answers_[code] != value) return Fail(platform::ProtocolError());
     }
-    configured_ = true;
+    char_us_ = ::CharTimeUs(baud_rate, parity);  // the server's line, as set
     return true;
   }
 
+  double CharTimeUs() const override { return char_us_; }
   bool Purge() override {
     ForgetCarry();
     // Through the decoder: a command cut in two by a raw discard would leave
@@ -87,7 +91,7 @@ class TelnetTransport : public StreamTransport {
     }
     // The remote port only once it is ours; a server that left a purge
     // unanswered is not waited for again.
-    if (!configured_) return true;
+    if (char_us_ == 0) return true;
     answers_[kPurgeData].clear();
     if (!Write(Command(kPurgeData, {kPurgeBoth}))) return false;
     if (!purge_answers_) return true;
@@ -281,7 +285,7 @@ class TelnetTransport : public StreamTransport {
   std::array<bool, 256> we_will_{};
   std::array<bool, 256> he_will_{};
   bool negotiated_ = false;
-  bool configured_ = false;    // the server took the line settings
+  double char_us_ = 0;  // of the line the server took the settings for; 0 before
   bool purge_answers_ = true;  // the server answers a purge
   bool refused_ = false;
   Clock::time_point wait_end_{};

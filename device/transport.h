@@ -17,15 +17,26 @@
 // failed (LastError() holds the reason) or the wait itself failed.
 using TransportResult = platform::TransferResult;
 
-class ITransport {
+// The settings of a serial line, which only a line that is one takes: a
+// serial port, the port of an RFC 2217 server. The link applies them once the
+// line is open, and the parity again when it changes.
+class ISerialLine {
  public:
-  virtual ~ITransport() = default;
-
+  virtual ~ISerialLine() = default;
   // Raw 8-bit bytes at baud_rate, parity 0 none, 1 odd, 2 even, 3 mark, 4 space,
   // one stop bit, no flow control.
   virtual bool Configure(int32_t baud_rate, int32_t parity) = 0;
   // Reads return at once; the waits of Read bound them.
   virtual bool SetTimeouts() = 0;
+};
+
+class ITransport {
+ public:
+  virtual ~ITransport() = default;
+
+  // The line's settings; null when it has none of its own (a network line's
+  // belong to the device at the other end, the simulator's wire has none).
+  virtual ISerialLine* SerialLine() { return nullptr; }
   // Discards everything queued in both directions.
   virtual bool Purge() = 0;
   // Sends every byte within timeout_ms. stop may be kInvalidHandle.
@@ -41,6 +52,10 @@ class ITransport {
   virtual std::string OpenNote() const { return {}; }
   // How requests and replies are framed on this line.
   virtual TFraming Framing() const { return TFraming::kRtu; }
+  // How long one character takes on the serial line these bytes cross, in
+  // microseconds, as this end set it; 0 when this end cannot know (the far
+  // end of a network line, a wire without time).
+  virtual double CharTimeUs() const { return 0; }
 };
 
 // Opens the device at path as its only user; null with LastError() on failure.

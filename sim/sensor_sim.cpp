@@ -239,6 +239,7 @@ void SensorSim::StartInProcess() {
 void SensorSim::Serve(std::unique_ptr<SensorLine> line, std::string device_path) {
   if (!wire_->to_sensor.Valid() || !wire_->to_master.Valid()) RaiseLastLogError();
   impl_->Serve(std::move(line));
+  wire_->timed = impl_->wire_timing_.load();
   device_path_ = std::move(device_path);
 }
 

@@ -2,6 +2,7 @@
 // An in-process serial line: two byte queues, one each way, that a waiter can
 // watch together with a stop event.
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -42,6 +43,8 @@ class ByteQueue {
 struct Wire {
   ByteQueue to_sensor;
   ByteQueue to_master;
+  // The sensor's end keeps the time of RS-485 at 9600 8N1 (timed_line.h).
+  std::atomic<bool> timed{false};
 };
 
 }  // namespace sim

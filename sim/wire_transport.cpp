@@ -1,6 +1,9 @@
 #include "sim/wire_transport.h"
 
+#include <chrono>
+
 #include "device/receive_loop.h"
+#include "sim/timed_line.h"
 
 namespace sim {
 
@@ -10,8 +13,10 @@ class WireTransport : public ITransport {
  public:
   explicit WireTransport(std::shared_ptr<Wire> wire) : wire_(std::move(wire)) {}
 
-  bool Configure(int32_t, int32_t) override { return true; }
-  bool SetTimeouts() override { return true; }
+  // A timed wire is a line at 9600 8N1; an untimed one takes no time at all.
+  double CharTimeUs() const override {
+    return wire_->timed ? std::chrono::duration<double, std::micro>(kCharTime).count() : 0;
+  }
   bool Purge() override {
     wire_->to_sensor.Clear();
     wire_->to_master.Clear();

@@ -107,21 +107,6 @@ const char* ModeOf(TLineKind line) {
 
 }  // namespace
 
-TLineKind LineKindOf(const std::string& device) {
-  if (!IsNetworkLine(device)) return TLineKind::kSerial;
-  const auto line = ParseNetworkLine(device);
-  if (!line) return TLineKind::kRawTcp;  // malformed: it never opens, PortAdvice says why
-  switch (line->kind) {
-    case NetworkLine::Kind::kRawTcp:
-      return TLineKind::kRawTcp;
-    case NetworkLine::Kind::kRfc2217:
-      return TLineKind::kRfc2217;
-    case NetworkLine::Kind::kModbusTcp:
-      return TLineKind::kModbusTcp;
-  }
-  return TLineKind::kRawTcp;
-}
-
 std::string PortWithDevice(const TModbus& link) {
   const std::string& name = link.GetPortName();
   const std::string device = link.GetPortMap().Resolve(name);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/port/port_advice.h"
+#include "device/port_map.h"
 #include "log/failure.h"
 
 class TModbus;
@@ -20,15 +21,6 @@ struct TFailureScene {
   // "Пуск": the new address had gone out to the sensor before the failure.
   std::optional<uint8_t> sent_address;
 };
-
-// What the port leads to, by the scheme of its device: each has its own steps.
-enum class TLineKind {
-  kSerial,     // a serial port (an adapter, a UART, the simulated sensor)
-  kRawTcp,     // tcp://: a device server passing the bytes as they are
-  kRfc2217,    // rfc2217://: a device server speaking Telnet
-  kModbusTcp,  // mbtcp://: a Modbus TCP gateway
-};
-TLineKind LineKindOf(const std::string& device);
 
 enum class TNextStep {
   kNone,               // nothing to do but try again (the user stopped it)

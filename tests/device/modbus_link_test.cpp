@@ -192,8 +192,9 @@ TEST_F(LinkTest, ParityOnAClosedPortIsAppliedAtOpen) {
 }
 
 // A line that opens but refuses every setting, as a device that is no terminal would.
-class RefusingLine : public ITransport {
+class RefusingLine : public ITransport, public ISerialLine {
  public:
+  ISerialLine* SerialLine() override { return this; }
   bool Configure(int32_t, int32_t) override { return Refuse(); }
   bool SetTimeouts() override { return Refuse(); }
   bool Purge() override { return Refuse(); }

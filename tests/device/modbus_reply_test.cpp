@@ -148,3 +148,34 @@ TEST(LineStats, TurnaroundByNearestRank) {
     EXPECT_EQ(t.max, c.max);
   }
 }
+
+// The turnaround is from the request's last byte to the reply's first: on a
+// line of known speed the request's characters and the first reply byte's own
+// are taken off what the link measured from handing the request over.
+TEST(LineStats, TurnaroundLeavesTheCharactersOnTheWireOut) {
+  EXPECT_NEAR(CharTimeUs(9600, 0), 1041.67, 0.01);  // 8N1: 10 bits
+  EXPECT_NEAR(CharTimeUs(9600, 2), 1145.83, 0.01);  // 8E1: 11 bits
+  EXPECT_NEAR(CharTimeUs(19200, 1), 572.92, 0.01);
+  EXPECT_EQ(CharTimeUs(0, 0), 0);
+  struct Case {
+    const char* name;
+    uint32_t first_byte_us;
+    size_t request_bytes;
+    double char_us, turnaround_ms;
+  };
+  const double c8n1 = CharTimeUs(9600, 0);
+  const Case cases[] = {
+      // 8 + 1 characters (9.375 ms) and 3 ms of the sensor's own.
+      {"read at 9600 8N1", 12375, 8, c8n1, 3.0},
+      {"write of 11 bytes", 15500, 11, c8n1, 3.0},
+      {"8E1", 8 * 1146 + 1146 + 4000, 8, CharTimeUs(9600, 2), 4.002},
+      // A network line's far end: its speed is not known here.
+      {"no known speed", 12375, 8, 0, 12.375},
+      // Sooner than the wire allows (the wire's bytes counted early): never below 0.
+      {"sooner than the wire", 5000, 8, c8n1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NEAR(TurnaroundMs(c.first_byte_us, c.request_bytes, c.char_us), c.turnaround_ms, 0.001);
+  }
+}

@@ -16,15 +16,20 @@
 
 namespace {
 
+// Opens link on the simulated sensor's in-process wire, as port "COM1" at 8N1.
+void OpenOn(sim::SensorSim& sensor, TModbus& link) {
+  link.SetTransportOpener(sensor.Opener());
+  link.SetParity(0);
+  link.SetPortName("COM1");
+  link.Open();
+}
+
 class SimLinkTest : public ::testing::Test {
  protected:
   void SetUp() override {
     sensor.SetRestartMs(50);
     sensor.StartInProcess();
-    link.SetTransportOpener(sensor.Opener());
-    link.SetParity(0);
-    link.SetPortName("COM1");
-    link.Open();
+    OpenOn(sensor, link);
   }
 
   sim::SensorSim sensor;
@@ -150,6 +155,42 @@ TEST_F(SimLinkTest, TheLinesHealthCountsWhatEachExchangeCameTo) {
   EXPECT_EQ(link.GetLineStats().Total().requests, 0u);
 }
 
+// The turnaround counted is the sensor's: on a timed wire (9600 8N1) without
+// the request's and the first reply byte's characters, on an untimed one as
+// measured. Lower bounds only, of a median: a busy machine makes an answer
+// later, never sooner (the upper side is the arithmetic's own test).
+TEST(SimLinkTiming, TheTurnaroundIsTheSensorsOwn) {
+  const struct {
+    const char* name;
+    bool timed;
+    int turnaround_ms;
+    double at_least_ms;
+  } cases[] = {
+      // Taking off the 9.4 ms of the wire leaves the sensor's 12 ms.
+      {"timed wire", true, 12, 11},
+      // The sensor waits its 4 ms of silence; no wire time to take off.
+      {"untimed wire", false, 0, 3.5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::SensorConfig config;
+    config.answer_at_once = c.timed;
+    config.wire_timing = c.timed;
+    config.turnaround_ms = c.turnaround_ms;
+    sim::SensorSim sensor(config);
+    sensor.StartInProcess();
+    TModbus link;
+    OpenOn(sensor, link);
+    for (int i = 0; i < 5; ++i) {
+      double l = 0;
+      link.ReadL(l);
+    }
+    const TAddressStats s = link.GetLineStats().Total();
+    ASSERT_EQ(s.turnaround_ms.size(), 5u);
+    EXPECT_GE(TurnaroundOf(s.turnaround_ms).median, c.at_least_ms);
+  }
+}
+
 // A write is done only when the reply is its echo: function 16, the register
 // and the count sent. A well-formed reply to something else is no success.
 TEST_F(SimLinkTest, AWriteNeedsItsOwnEcho) {
@@ -206,11 +247,8 @@ TEST(EchoTest, EachSettingOnEachLine) {
     sim::SensorSim sensor(config);
     sensor.StartInProcess();
     TModbus link;
-    link.SetTransportOpener(sensor.Opener());
-    link.SetParity(0);
     link.SetEcho(c.mode);
-    link.SetPortName("COM1");
-    link.Open();
+    OpenOn(sensor, link);
     EXPECT_EQ(FailureOf([&] {
                 ExpectDefaultReadings(link);
                 link.WriteAddr(1);
