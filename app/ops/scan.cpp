@@ -70,7 +70,8 @@ class TScan {
     for (int address = from; address <= range_.to; ++address) {
       wait = fixed != kAutoWait ? fixed : reply_wait::WaitMs(LineTurnaroundUs(link_));
       step_(Ask(static_cast<uint8_t>(address), wait, false));
-      AskLateOnes(address);
+      // This address too: its reply may have come just after its own wait.
+      AskLateOnes(address + 1);
     }
     // The replies of the last addresses may still be on their way.
     if (range_.to >= from && wait < reply_wait::kMaxMs) {
