@@ -87,8 +87,13 @@ int main(int argc, char** argv) {
     line.SetWireTiming(wire_timing, turnaround_ms);
     const auto link = MakeLink("/nonexistent/krt-n56-setup.ini");
     if (pty) {
+#ifdef _WIN32
+      fmt::print(stderr, "scan_bench: --pty needs pseudo-terminals (POSIX)\n");
+      return 2;
+#else
       line.Start();
       link->SetPortName(line.DevicePath());
+#endif
     } else {
       line.StartInProcess();
       link->SetTransportOpener(line.Opener());
