@@ -1,9 +1,12 @@
 // An inventory of many lines at once against one of them alone, in one run:
 // N network lines of the simulated sensor in process (three sensors each),
-// then P pseudo-terminal lines; the whole range 1..247 with the wait that
-// follows the line. Prints each time, their ratio (target: at most 1.1), the
-// log lines lost (target: 0) and the peak memory of the process.
-// Run by hand: bin/inventory_bench [--lines N] [--pty P]
+// then P pseudo-terminal lines, then both kinds together; the whole range
+// 1..247 with the wait that follows the line. Prints each time, their ratio
+// (target: at most 1.1), the log lines lost (target: 0) and the peak memory
+// of the process (the simulators' own included). --wire-timing: every
+// simulated line keeps the time of RS-485 at 9600 8N1 (each byte 1.04 ms, the
+// reply 3 ms after the request), as krt-n56-sim --wire-timing does.
+// Run by hand: bin/inventory_bench [--lines N] [--pty P] [--wire-timing]
 
 #include <fmt/format.h>
 
@@ -86,33 +89,43 @@ bool Compare(const char* what, const std::vector<std::string>& lines) {
 int main(int argc, char** argv) {
   int network_lines = 50;
   int pty_lines = 8;
+  bool wire_timing = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--lines") == 0 && i + 1 < argc) {
       network_lines = std::atoi(argv[++i]);
     } else if (std::strcmp(argv[i], "--pty") == 0 && i + 1 < argc) {
       pty_lines = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--wire-timing") == 0) {
+      wire_timing = true;
     } else {
-      fmt::print(stderr, "usage: inventory_bench [--lines N] [--pty P]\n");
+      fmt::print(stderr, "usage: inventory_bench [--lines N] [--pty P] [--wire-timing]\n");
       return 2;
     }
   }
   StartDebugLog();  // as the command line runs it: every frame of every line logged
+  fmt::print("inventory_bench: {}\n",
+             wire_timing ? "wire timing (9600 8N1, turnaround 3 ms)" : "instant lines");
   bool ok = true;
   std::vector<std::unique_ptr<sim::SensorSim>> sims;
-  std::vector<std::string> lines;
-  for (int k = 0; k < network_lines; ++k) {
+  const auto start = [&](int k, bool pty) {
     sims.push_back(std::make_unique<sim::SensorSim>(ThreeSensors(k)));
-    sims.back()->StartOnNetwork(sim::NetworkMode::kRawTcp, 0);
-    lines.push_back(sims.back()->DevicePath());
+    sims.back()->SetWireTiming(wire_timing, 3);
+    if (pty)
+      sims.back()->Start();
+    else
+      sims.back()->StartOnNetwork(sim::NetworkMode::kRawTcp, 0);
+    return sims.back()->DevicePath();
+  };
+  std::vector<std::string> network, ptys;
+  for (int k = 0; k < network_lines; ++k) network.push_back(start(k, false));
+  for (int k = 0; k < pty_lines; ++k) ptys.push_back(start(network_lines + k, true));
+  if (!network.empty()) ok = Compare("network", network) && ok;
+  if (!ptys.empty()) ok = Compare("pseudo-terminal", ptys) && ok;
+  if (!network.empty() && !ptys.empty()) {
+    std::vector<std::string> both = network;
+    both.insert(both.end(), ptys.begin(), ptys.end());
+    ok = Compare("both kinds", both) && ok;
   }
-  if (!lines.empty()) ok = Compare("network", lines) && ok;
-  lines.clear();
-  for (int k = 0; k < pty_lines; ++k) {
-    sims.push_back(std::make_unique<sim::SensorSim>(ThreeSensors(k)));
-    sims.back()->Start();
-    lines.push_back(sims.back()->DevicePath());
-  }
-  if (!lines.empty()) ok = Compare("pseudo-terminal", lines) && ok;
   const uint64_t lost = Log->LostLines();
   fmt::print("inventory_bench: log lines lost {} (target 0); peak memory {} KiB\n", lost,
              PeakKib());

@@ -9,8 +9,10 @@
 // the sensors found.
 // --wire-timing makes the simulated line keep the time of RS-485 at 9600 8N1
 // (each byte 1.04 ms, the reply after the turnaround), where the floor is real.
+// --pty puts the simulator on a pseudo-terminal, which the link opens as a
+// serial port, instead of the in-process line.
 // Run by hand: bin/scan_bench [--wait MS|auto] [--sensors] [--wire-timing]
-//              [--turnaround-ms N]
+//              [--turnaround-ms N] [--pty]
 
 #include <fmt/format.h>
 
@@ -20,7 +22,6 @@
 #include <string>
 #include <vector>
 
-#include "app/ops/reply_wait.h"
 #include "app/ops/scan.h"
 #include "app/wiring/startup.h"
 #include "device/modbus.h"
@@ -42,7 +43,7 @@ std::vector<sim::SensorConfig> Sensors() {
 // The floor in ms: every address asked once, each sensor found read twice more
 // (its serial number: 9 reply bytes, its version: 7), a slow one 80 ms a time.
 double FloorMs(int addresses, double turnaround_ms, bool sensors) {
-  const double byte = TReplyWait::kByteUs / 1000.0;
+  const double byte = 10 / 9.6;  // 10 bits at 9600 bit/s
   const double ask = 8 * byte + 3.5 * byte + turnaround_ms;
   double ms = addresses * ask;
   if (sensors)
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
   uint32_t wait_ms = kAutoWait;
   bool with_sensors = false;
   bool wire_timing = false;
+  bool pty = false;
   int turnaround_ms = sim::SensorConfig{}.turnaround_ms;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--wait") == 0 && i + 1 < argc) {
@@ -68,11 +70,14 @@ int main(int argc, char** argv) {
       with_sensors = true;
     } else if (std::strcmp(argv[i], "--wire-timing") == 0) {
       wire_timing = true;
+    } else if (std::strcmp(argv[i], "--pty") == 0) {
+      pty = true;
     } else if (std::strcmp(argv[i], "--turnaround-ms") == 0 && i + 1 < argc) {
       turnaround_ms = static_cast<int>(std::strtol(argv[++i], nullptr, 10));
     } else {
-      fmt::print(stderr, "usage: scan_bench [--wait MS|auto] [--sensors] [--wire-timing] "
-                 "[--turnaround-ms N]\n");
+      fmt::print(stderr,
+                 "usage: scan_bench [--wait MS|auto] [--sensors] [--wire-timing] "
+                 "[--turnaround-ms N] [--pty]\n");
       return 2;
     }
   }
@@ -80,10 +85,20 @@ int main(int argc, char** argv) {
     StartDebugLog();  // as the command line runs it: every frame and time-out logged
     sim::SensorSim line{with_sensors ? Sensors() : std::vector<sim::SensorConfig>{}};
     line.SetWireTiming(wire_timing, turnaround_ms);
-    line.StartInProcess();
     const auto link = MakeLink("/nonexistent/krt-n56-setup.ini");
-    link->SetTransportOpener(line.Opener());
-    link->SetPortName("COM1");
+    if (pty) {
+#ifdef _WIN32
+      fmt::print(stderr, "scan_bench: --pty needs pseudo-terminals (POSIX)\n");
+      return 2;
+#else
+      line.Start();
+      link->SetPortName(line.DevicePath());
+#endif
+    } else {
+      line.StartInProcess();
+      link->SetTransportOpener(line.Opener());
+      link->SetPortName("COM1");
+    }
 
     const TScanRange range{1, 247, wait_ms};
     const auto start = std::chrono::steady_clock::now();
@@ -92,9 +107,10 @@ int main(int argc, char** argv) {
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     const int addresses = range.to - range.from + 1;
     const size_t expected = with_sensors ? 4 : 0;
-    fmt::print("scan 1..247, wait {}, {} sensors, {}: {:.1f} ms, {} found\n",
+    fmt::print("scan 1..247, wait {}, {} sensors, {}{}: {:.1f} ms, {} found\n",
                wait_ms == kAutoWait ? std::string("auto") : std::to_string(wait_ms) + " ms",
-               expected, wire_timing ? "wire timing" : "instant line", ms, found.size());
+               expected, pty ? "pseudo-terminal, " : "",
+               wire_timing ? "wire timing" : "instant line", ms, found.size());
     if (wait_ms == kAutoWait) {
       const double floor = FloorMs(addresses, turnaround_ms, with_sensors);
       fmt::print(

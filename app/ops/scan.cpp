@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <bitset>
+#include <chrono>
 
 #include "app/ops/ask_sensor.h"
+#include "app/ops/line_turnaround.h"
 #include "app/ops/reply_wait.h"
 #include "app/port/link_mode.h"
 #include "app/port/port_session.h"
@@ -66,13 +68,14 @@ class TScan {
     if (fixed == kAutoWait && link_.GetDevicePath().starts_with("mbtcp://")) fixed = kGatewayWaitMs;
     uint32_t wait = fixed;
     for (int address = from; address <= range_.to; ++address) {
-      wait = fixed != kAutoWait ? fixed : timing_.WaitMs();
+      wait = fixed != kAutoWait ? fixed : reply_wait::WaitMs(LineTurnaroundUs(link_));
       step_(Ask(static_cast<uint8_t>(address), wait, false));
-      AskLateOnes(address);
+      // This address too: its reply may have come just after its own wait.
+      AskLateOnes(address + 1);
     }
     // The replies of the last addresses may still be on their way.
-    if (range_.to >= from && wait < TReplyWait::kMaxMs) {
-      Listen(TReplyWait::kMaxMs - wait, true);
+    if (range_.to >= from && wait < reply_wait::kMaxMs) {
+      Listen(reply_wait::kMaxMs - wait, true);
       AskLateOnes(range_.to + 1);
     }
   }
@@ -93,9 +96,7 @@ class TScan {
       try {
         TScanFind sensor{address, 0, 0};
         link_.ReadSN(sensor.serial_number);
-        Observe();
         link_.ReadVer(sensor.version);
-        Observe();
         if (range_.readings) {
           link_.ReadL(sensor.l);
           link_.ReadT(sensor.t);
@@ -123,7 +124,6 @@ class TScan {
       try {
         uint8_t reported = 0;
         link_.ReadAddr(reported);
-        Observe();
         return true;
       } catch (const Exception& e) {
         if (!OutcomeOf(link_, e)) throw;
@@ -149,6 +149,12 @@ class TScan {
   // Listens for a reply nobody asked for any more; its time-out is logged
   // when logged is set.
   void Listen(uint32_t ms, bool logged) {
+    if (const uint8_t late = Hear(ms, logged); late != 0) NoteLate(late);
+  }
+
+  // The address a whole reply that came within ms names; 0 when nothing came,
+  // or something broken, which is drained.
+  uint8_t Hear(uint32_t ms, bool logged) {
     const TLinkMode expect_silence(
         link_, {ms, logged ? llDebug : llVerbose, std::min(link_.GetLogLimit(), llDebug)});
     uint8_t reply[TModbus::kReplyBufferSize];
@@ -157,22 +163,29 @@ class TScan {
       link_.Receive(reply, sizeof reply, count, ms);
     } catch (const Exception& e) {
       if (!OutcomeOf(link_, e)) throw;
-      return;
+      return 0;
     }
     if (link_.GetFraming() == TFraming::kRtu && count >= 5 &&
-        TModbus::Crc16(reply, static_cast<int32_t>(count)) == 0) {
-      NoteLate(reply[0]);
-    } else {
-      link_.Drain(kQuietMs, kDrainMaxMs);
-    }
+        TModbus::Crc16(reply, static_cast<int32_t>(count)) == 0 && reply[0] != 0)
+      return reply[0];
+    link_.Drain(kQuietMs, kDrainMaxMs);
+    return 0;
   }
 
-  // A late reply came from address: it is asked again, once the replies
-  // still on their way (a slow sensor's to a request asked again) have come,
-  // so that no reply is taken for another request's.
+  // A late reply came from address: it is asked again later. Other late
+  // replies may follow it (slow sensors asked after it): each names its
+  // address too, and is heard until the line is quiet, so that none is taken
+  // for the next request's. kQuietMs is far beyond the silence that ends a
+  // frame; a reply later still is a late reply at a later address, which
+  // names itself the same way.
   void NoteLate(uint8_t address) {
     late_.set(address);
-    link_.Drain(TReplyWait::kMaxMs, kDrainMaxMs);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDrainMaxMs);
+    while (std::chrono::steady_clock::now() < end) {
+      const uint8_t next = Hear(kQuietMs, false);
+      if (next == 0) return;
+      late_.set(next);
+    }
   }
 
   // Each address below before whose late reply came, once, with the long wait.
@@ -186,12 +199,9 @@ class TScan {
     late_.reset();
   }
 
-  void Observe() { timing_.Observe(link_.GetFirstByteUs()); }
-
   TModbus& link_;
   const TScanRange& range_;
   const std::function<void(const TScanStep&)>& step_;
-  TReplyWait timing_;
   std::bitset<256> late_;         // addresses whose reply came late, to ask again
   std::bitset<256> asked_again_;  // each asked again once at most
   std::bitset<256> heard_;        // found, or answered with a failure

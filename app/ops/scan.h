@@ -46,11 +46,11 @@ struct TScanStep {
 // (a Modbus TCP gateway, which answers for its sensors on its own schedule,
 // gets kGatewayWaitMs). A reply that began is read to its end, and after a
 // broken one the line is drained until it is quiet. A reply that comes late,
-// during a later address's wait or after the last one, names its address:
-// that address is asked once more with kLateWaitMs, so a sensor slower than
-// the wait is found all the same. A reply spoiled by several senders is
-// reported as their collision; a gateway that drops such replies (mbtcp://)
-// shows them as silence. Time-outs are logged at llDebug, every other failure
+// just after its own wait, during a later address's or after the last one,
+// names its address: that address is asked once more with kLateWaitMs, so a
+// sensor slower than the wait is found all the same. A reply spoiled by
+// several senders is reported as their collision; a gateway that drops such
+// replies (mbtcp://) shows them as silence. Time-outs are logged at llDebug, every other failure
 // as always. step is called after each address, and again for an address
 // asked once more that gave something. The link's stop event and the port's
 // own failures end the scan with their failure; a port that cannot be opened

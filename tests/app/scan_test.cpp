@@ -2,12 +2,14 @@
 
 #include "app/ops/scan.h"
 
+#include "app/ops/line_turnaround.h"
 #include "app/ops/reply_wait.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -148,32 +150,59 @@ TEST(ScanAutoWaitTest, FindsASlowSensorAmongQuickOnes) {
   }
 }
 
+// The request (8 characters) is inside the wait, which is never shorter than
+// the least a sensor needs: the request, 3.5 characters of silence, the
+// reply's first character (13.0 ms) and the margin.
 TEST(ReplyWaitTest, FollowsTheTurnaroundTheLineShows) {
+  using namespace reply_wait;
   struct Case {
     const char* what;
-    std::vector<uint32_t> first_bytes_us;
-    uint32_t turnaround_us;
+    std::optional<uint32_t> turnaround_us;
     uint32_t wait_ms;
   };
-  const uint32_t wire = TReplyWait::kWireUs;  // 8 request bytes, 3.5 characters, 1 reply byte
   const Case cases[] = {
-      {"nothing seen yet: a sensor's few milliseconds", {}, 5000, 21},
-      {"a sensor at 3 ms", {wire + 3000, wire + 3000}, 3000, 18},
-      {"quicker than the wire: a line without its timing", {200, 300}, 0, 15},
-      {"one slow sensor among quick ones moves nothing",
-       {wire + 3000, wire + 80000, wire + 3000},
-       3000,
-       18},
-      {"a line of slow sensors", {wire + 80000, wire + 80000, wire + 3000}, 80000, 105},
-      {"never beyond a command's own wait", {wire + 900000}, 900000, 200},
+      {"nothing seen yet: the least a sensor needs", std::nullopt, 16},
+      {"quicker than any sensor: a line without its timing", 200, 16},
+      {"the wire-timed simulator at 3 ms", 5300, 16},
+      {"a sensor 3 ms after the silence", 7700, 19},
+      {"a device server's 20 ms more", 25000, 38},
+      {"a line of slow sensors", 80000, 100},
+      {"never beyond a command's own wait", 900000, 200},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TReplyWait wait;
-    for (uint32_t us : c.first_bytes_us) wait.Observe(us);
-    EXPECT_EQ(wait.TurnaroundUs(), c.turnaround_us);
-    EXPECT_EQ(wait.WaitMs(), c.wait_ms);
+    const uint32_t wait = WaitMs(c.turnaround_us);
+    EXPECT_EQ(wait, c.wait_ms);
+    // A sensor at this turnaround has its first byte in within the wait.
+    const uint32_t needs_us =
+        kRequestUs + std::max(c.turnaround_us.value_or(0), kLeastTurnaroundUs);
+    EXPECT_GE(wait * 1000, std::min(needs_us, kMaxMs * 1000));
   }
+}
+
+// The link's health counts give the turnaround from the request's last byte:
+// on a line that keeps the time of RS-485 and a sensor 30 ms after it, never
+// less (whatever this machine's speed: a late wake-up only adds). Taking the
+// request's 8 characters out where the counts no longer hold them would bring
+// it 8 ms below.
+TEST(LineTurnaroundTest, IsTheTimeFromTheRequestsLastByte) {
+  sim::SensorSim sensor{At(3, 1003, 1)};
+  sensor.SetWireTiming(true, 30);
+  sensor.StartInProcess();
+  const auto link = SimLink(sensor);
+  link->SetAddress(3);
+  EXPECT_EQ(LineTurnaroundUs(*link), std::nullopt);
+  link->Open();
+  for (int k = 0; k < 5; ++k) {
+    uint8_t address = 0;
+    link->ReadAddr(address);
+  }
+  const std::optional<uint32_t> turnaround = LineTurnaroundUs(*link);
+  ASSERT_TRUE(turnaround.has_value());
+  // 30 ms and the reply's first character (1 ms); a little below for the
+  // moment between the request's write and the link's clock.
+  EXPECT_GE(*turnaround, 28000u);
+  link->Close();
 }
 
 TEST_F(ScanTest, AStopEndsTheScan) {
