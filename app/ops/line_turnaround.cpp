@@ -10,5 +10,5 @@ std::optional<uint32_t> LineTurnaroundUs(const TModbus& link) {
   const TAddressStats total = link.GetLineStats().Total();
   if (total.turnaround_ms.empty()) return std::nullopt;
   const double us = TurnaroundOf(total.turnaround_ms).median * 1000.0;
-  return static_cast<uint32_t>(std::max(0.0, std::round(us - kCountedRequestUs)));
+  return static_cast<uint32_t>(std::max(0.0, std::round(us)));
 }

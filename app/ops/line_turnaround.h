@@ -9,10 +9,7 @@
 class TModbus;
 
 // From the request's last byte to the reply's first byte in, in microseconds;
-// nullopt before the first reply.
+// nullopt before the first reply. On a network line, whose far speed the link
+// does not know, the counts keep the request's own time on the far wire: the
+// wait grows by it, never falls short.
 std::optional<uint32_t> LineTurnaroundUs(const TModbus& link);
-
-// What the link's counts hold besides the turnaround: they time from when the
-// operating system took the request, so the request's own characters (8 at
-// 9600 bit/s) are in them. 0 once the link times from the request's last byte.
-inline constexpr uint32_t kCountedRequestUs = 8 * 1042;
