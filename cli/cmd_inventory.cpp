@@ -14,7 +14,6 @@
 #include "cli/commands.h"
 #include "cli/live_line.h"
 #include "cli/output.h"
-#include "device/network_line.h"
 #include "log/failure.h"
 #include "platform/event.h"
 
@@ -23,16 +22,6 @@ namespace {
 // How often the live line is redrawn and Ctrl+C looked for: well within the
 // half second a stop may take.
 constexpr int kTickMs = 100;
-
-// The lines list-ports shows that lead somewhere: ports present, network lines.
-std::vector<std::string> ListedLines(const TPortMap& map) {
-  std::vector<std::string> lines;
-  for (const TPortLine& line : ListPortLines(map)) {
-    if (line.state == platform::SerialDeviceState::kMissing && !IsNetworkLine(line.path)) continue;
-    lines.push_back(line.name.empty() ? line.path : line.name);
-  }
-  return lines;
-}
 
 // On a terminal, one line redrawn in place; elsewhere a line as each line is listed.
 class Progress {
@@ -65,7 +54,7 @@ class Progress {
 int RunInventoryCommand(const CliArgs& args, const TPortMap& map,
                         const TInventory::LinkMaker& make_link, platform::Event& close,
                         TJournalDatabase* db) {
-  std::vector<std::string> lines = args.lines.empty() ? ListedLines(map) : args.lines;
+  std::vector<std::string> lines = args.lines.empty() ? InventoryLines(map) : args.lines;
   if (lines.empty()) {
     PrintProblem("Нет линий для опроса: list-ports не нашёл ни одного порта; укажите линии");
     return kExitFailed;

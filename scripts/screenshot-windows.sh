@@ -2,7 +2,9 @@
 # Draws docs/window-windows.png: krt-n56-setup.exe in demo mode after a full
 # "Пуск", under Wine on a virtual X display at 96 dpi. With --monitor it draws
 # docs/monitor-windows.png instead: "Монитор" after twelve seconds of readings
-# of the demo sensor, whose values drift. Wine draws the window's
+# of the demo sensor, whose values drift; with --inventory
+# docs/inventory-windows.png: "Инвентаризация" after its sweep of the demo's
+# line. Wine draws the window's
 # frame itself (there is no window manager), in a Wine prefix of its own
 # (build-win/wine-screen) so that the tests' prefix keeps its null display.
 # The program runs from a scratch folder: its log and settings stay out of the build.
@@ -14,7 +16,8 @@ shot=window
 case "${1:-}" in
   "") ;;
   --monitor) shot=monitor ;;
-  *) echo "usage: scripts/screenshot-windows.sh [--monitor]" >&2; exit 2 ;;
+  --inventory) shot=inventory ;;
+  *) echo "usage: scripts/screenshot-windows.sh [--monitor|--inventory]" >&2; exit 2 ;;
 esac
 
 scripts/deps.sh screenshot
@@ -52,6 +55,10 @@ if [ "$shot" = monitor ]; then
   options=(--screenshot-monitor -)
   caption="Монитор"
   settle=12
+elif [ "$shot" = inventory ]; then
+  options=(--screenshot-inventory -)
+  caption="Инвентаризация"
+  settle=20
 else
   options=(--autostart)
   caption="Настройка датчика перемещения KRT-N56"
@@ -68,7 +75,7 @@ for _ in $(seq 300); do
 done
 sleep "$settle"
 out="$root/docs/$shot-windows.png"
-if [ "$shot" = monitor ]; then
+if [ "$shot" != window ]; then
   import -window "$id" "$out"
 else
   # The root is black around the window: cut to it.

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Draws docs/window.png: the window in demo mode after a full "Пуск", on a
 # virtual X display at 96 dpi. With --monitor it draws docs/monitor.png
-# instead: "Монитор" after twelve seconds of readings of a target that moves.
+# instead: "Монитор" after twelve seconds of readings of a target that moves;
+# with --inventory docs/inventory.png: "Инвентаризация" once its sweep of the
+# demo's line has ended.
 # The program runs from a scratch folder so that its log and settings stay out
 # of the build.
 set -euo pipefail
@@ -13,7 +15,8 @@ shot=window
 case "${1:-}" in
   "") ;;
   --monitor) shot=monitor ;;
-  *) echo "usage: scripts/screenshot.sh [--monitor]" >&2; exit 2 ;;
+  --inventory) shot=inventory ;;
+  *) echo "usage: scripts/screenshot.sh [--monitor|--inventory]" >&2; exit 2 ;;
 esac
 
 scripts/deps.sh test
@@ -28,6 +31,8 @@ printf '[Setup]\nComPort=1\nAddr=5\nUseAddr=0\n' >"$work/krt-n56-setup.ini"
 
 if [ "$shot" = monitor ]; then
   option=--screenshot-monitor
+elif [ "$shot" = inventory ]; then
+  option=--screenshot-inventory
 else
   option=--screenshot
 fi

@@ -23,6 +23,7 @@ TInventory::TInventory(std::vector<std::string> lines, const TInventoryOptions& 
                        LinkMaker make_link)
     : lines_(std::move(lines)), options_(options), make_link_(std::move(make_link)) {
   results_.resize(lines_.size());
+  line_progress_.resize(lines_.size());
   progress_.lines = lines_.size();
   const uint64_t per_line = options_.to >= std::max<int>(options_.from, 1)
                                 ? options_.to - std::max<int>(options_.from, 1) + 1u
@@ -64,6 +65,11 @@ TInventoryProgress TInventory::Progress() const {
   return progress_;
 }
 
+std::vector<TInventoryLineProgress> TInventory::LineProgress() const {
+  const std::lock_guard lock(mutex_);
+  return line_progress_;
+}
+
 bool TInventory::TakeNext(TInventoryLineResult& result) {
   const std::lock_guard lock(mutex_);
   if (next_taken_ >= results_.size() || !results_[next_taken_]) return false;
@@ -79,16 +85,19 @@ void TInventory::Work(size_t worker) {
       const std::lock_guard lock(mutex_);
       if (next_line_ >= lines_.size()) return;
       index = next_line_++;
+      line_progress_[index].started = true;
     }
-    auto result = std::make_unique<TInventoryLineResult>(ScanLine(worker, lines_[index]));
+    auto result = std::make_unique<TInventoryLineResult>(ScanLine(worker, index));
     const std::lock_guard lock(mutex_);
     results_[index] = std::move(result);
+    line_progress_[index].done = true;
     ++progress_.lines_done;
     changed_.notify_all();
   }
 }
 
-TInventoryLineResult TInventory::ScanLine(size_t worker, const std::string& line) {
+TInventoryLineResult TInventory::ScanLine(size_t worker, size_t index) {
+  const std::string& line = lines_[index];
   const auto start = std::chrono::steady_clock::now();
   TInventoryLineResult out;
   out.summary.line = line;
@@ -132,8 +141,14 @@ TInventoryLineResult TInventory::ScanLine(size_t worker, const std::string& line
           add_row(TInventoryResult::kSensorFailed, step.address, step.failure);
         }
         const std::lock_guard lock(mutex_);
-        if (!step.again) ++progress_.asked;
-        if (step.found) ++progress_.sensors;
+        if (!step.again) {
+          ++progress_.asked;
+          ++line_progress_[index].asked;
+        }
+        if (step.found) {
+          ++progress_.sensors;
+          ++line_progress_[index].sensors;
+        }
       });
     } catch (const Exception& e) {
       if (link->StopRequested())

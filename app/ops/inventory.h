@@ -44,6 +44,14 @@ struct TInventoryProgress {
   size_t sensors = 0;
 };
 
+// How far one line has come.
+struct TInventoryLineProgress {
+  bool started = false;
+  bool done = false;
+  uint64_t asked = 0;
+  size_t sensors = 0;
+};
+
 // What one line came to.
 struct TInventoryLineResult {
   TInventoryLine summary;
@@ -70,13 +78,15 @@ class TInventory {
   // Waits up to timeout_ms for every line to end; true when all have.
   bool WaitDone(int timeout_ms);
   TInventoryProgress Progress() const;
+  // Each line's, in the order given.
+  std::vector<TInventoryLineProgress> LineProgress() const;
   // The next line in the order given, once it has ended: false while it runs
   // or when every line has been taken. What is taken is no longer kept.
   bool TakeNext(TInventoryLineResult& result);
 
  private:
   void Work(size_t worker);
-  TInventoryLineResult ScanLine(size_t worker, const std::string& line);
+  TInventoryLineResult ScanLine(size_t worker, size_t index);
 
   const std::vector<std::string> lines_;
   const TInventoryOptions options_;
@@ -88,6 +98,7 @@ class TInventory {
   size_t next_line_ = 0;                                        // the next to begin
   size_t next_taken_ = 0;                                       // the next to take
   TInventoryProgress progress_;
+  std::vector<TInventoryLineProgress> line_progress_;
   bool stop_ = false;
   std::vector<std::thread> workers_;  // last: started once everything above exists
 };

@@ -109,3 +109,12 @@ std::string PortHint(const TPortLine& line) {
     first += " (" + Escaped(line.info->by_id) + ")";
   return first + "\n" + What(line) + "; " + Source(line);
 }
+
+std::vector<std::string> InventoryLines(const TPortMap& map) {
+  std::vector<std::string> lines;
+  for (const TPortLine& line : ListPortLines(map)) {
+    if (line.state == platform::SerialDeviceState::kMissing && !IsNetworkLine(line.path)) continue;
+    lines.push_back(line.name.empty() ? line.path : line.name);
+  }
+  return lines;
+}

@@ -26,6 +26,11 @@ TPortLine DescribePort(const TPortMap& map, int n);
 // DescribePort does for the window's hint.
 std::vector<TPortLine> ListPortLines(const TPortMap& map);
 
+// The lines of ListPortLines that lead somewhere, as an inventory scans them
+// without lines given: ports present and network lines, by their COM name
+// where they have one.
+std::vector<std::string> InventoryLines(const TPortMap& map);
+
 // One line, tab-separated: name, device, by-id name, USB vendor:product, USB
 // serial, description, what maps it; "-" for an empty field.
 std::string PortLineText(const TPortLine& line);

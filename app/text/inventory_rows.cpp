@@ -77,15 +77,23 @@ std::string InventoryResultText(const TInventoryRow& row) {
   return row.result == TInventoryResult::kFound ? "найден" : row.message;
 }
 
-std::string InventoryRowTsv(const TInventoryRow& row) {
+std::array<std::string, kInventoryFieldCount> InventoryRowFields(const TInventoryRow& row) {
   const bool sensor = row.result == TInventoryResult::kFound;
   const std::string none = "-";
-  return fmt::format("{}\t{}\t{}\t{}\t{}\t{}\t{}", TsvField(row.line),
-                     row.address != 0 ? AddressText(row.address) : none,
-                     sensor ? SerialNumberText(row.serial_number) : none,
-                     sensor ? VersionText(row.version) : none,
-                     sensor ? DisplacementText(row.l) : none,
-                     sensor ? TemperatureText(row.t) : none, TsvField(InventoryResultText(row)));
+  return {TsvField(row.line),
+          row.address != 0 ? AddressText(row.address) : none,
+          sensor ? SerialNumberText(row.serial_number) : none,
+          sensor ? VersionText(row.version) : none,
+          sensor ? DisplacementText(row.l) : none,
+          sensor ? TemperatureText(row.t) : none,
+          TsvField(InventoryResultText(row))};
+}
+
+std::string InventoryRowTsv(const TInventoryRow& row) {
+  const auto fields = InventoryRowFields(row);
+  std::string tsv = fields[0];
+  for (int i = 1; i < kInventoryFieldCount; ++i) tsv += '\t' + fields[i];
+  return tsv;
 }
 
 std::string InventoryRowJson(const TInventoryRow& row) {

@@ -3,6 +3,7 @@
 // line for people and scripts, one JSON object a line (English names, numbers
 // as numbers) for programs. No link, no files; never fails.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -42,8 +43,12 @@ const char* InventoryResultName(TInventoryResult result);
 TInventoryResult InventoryResultNamed(std::string_view name);
 // The last column of a row: "найден", or why not.
 std::string InventoryResultText(const TInventoryRow& row);
-// line, address, SN, Ver, L, T, result; "-" for what a row has not. Tabs and
-// line breaks inside a field become spaces.
+// A row's fields as the window's grid shows them: line, address, SN, Ver, L,
+// T, result; "-" for what a row has not. Tabs and line breaks inside a field
+// become spaces.
+inline constexpr int kInventoryFieldCount = 7;
+std::array<std::string, kInventoryFieldCount> InventoryRowFields(const TInventoryRow& row);
+// The fields of InventoryRowFields, tab-separated.
 std::string InventoryRowTsv(const TInventoryRow& row);
 // {"line":…,"address":…,"serial_number":…,"version":"1.2","l":…,"t":…,"result":…}
 // for a sensor; a failure has "message" instead of the values. A value that

@@ -53,6 +53,9 @@ class TFormView {
   // Opens "Монитор" over link (port name and address set, port closed); the
   // window waits while it is open. Does nothing when it is open already.
   virtual void OpenMonitor(std::unique_ptr<TModbus> link) = 0;
+  // Opens "Инвентаризация" (a TInventoryWindow over the main window); the
+  // window waits while it is open. Does nothing when it is open already.
+  virtual void OpenInventory() = 0;
   // From any thread: the window's thread calls TMainWindow::DatabaseChanged
   // soon (the journal's sender tried the database).
   virtual void PostDatabaseChanged() = 0;

@@ -14,6 +14,7 @@
 #include "app/store/journal_xlsx.h"
 #include "app/store/settings.h"
 #include "app/window/form_layout.h"
+#include "app/window/inventory_view.h"
 #include "app/window/save_folder.h"
 #include "app/wiring/startup.h"
 #include "device/modbus.h"
@@ -268,6 +269,31 @@ void TMainWindow::OpenMonitor() {
   view_.OpenMonitor(NewLink());
 }
 
+void TMainWindow::OpenInventory() {
+  BeginOperation();
+  view_.OpenInventory();
+}
+
+std::vector<std::string> TMainWindow::InventoryLines() const {
+  if (options_.demo) return {PortNameOf(view_.Port())};
+  return ::InventoryLines(link_setup_.port_map);
+}
+
+std::unique_ptr<TModbus> TMainWindow::NewInventoryLink() const {
+  return MakeLink(link_setup_);
+}
+
+bool TMainWindow::PickSensor(const std::string& line, uint8_t address) {
+  const int port = ComNumber(line);
+  if (port <= 0) return false;
+  view_.SetPort(port);
+  view_.SetAddress(address);
+  view_.SetUseAddress(true);
+  PortSpinEditChange();
+  view_.SetStatus("Из инвентаризации: порт " + line + ", адрес " + std::to_string(address));
+  return true;
+}
+
 void TMainWindow::SaveWorkbook(
     const char* title, const char* name, const char* saved,
     const std::function<std::vector<std::string>(const std::string&)>& write) {
@@ -317,7 +343,8 @@ std::vector<TMenu> TMainWindow::Menus() const {
         {"Сохранить журнал завода как книгу Excel…", TMenuCommand::kSavePlantJournal});
   journal.items.push_back({"Открыть папку журнала", TMenuCommand::kOpenJournalFolder});
   TMenu log{"Лог", {{Log->GetFileName()}, {"Открыть папку лога", TMenuCommand::kOpenLogFolder}}};
-  return {journal, log};
+  TMenu service{kInventoryMenu, {{kInventoryMenuItem, TMenuCommand::kInventory}}};
+  return {journal, log, service};
 }
 
 std::vector<TMenuItem> TMainWindow::GridMenu() const {
@@ -339,6 +366,9 @@ void TMainWindow::MenuClick(TMenuCommand command) {
       break;
     case TMenuCommand::kOpenLogFolder:
       OpenFolderOf(Log->GetFileName());
+      break;
+    case TMenuCommand::kInventory:
+      OpenInventory();
       break;
     case TMenuCommand::kNone:
       break;

@@ -50,6 +50,7 @@ enum class TMenuCommand {
   kSavePlantJournal,  // only with [Journal] Database=
   kOpenJournalFolder,
   kOpenLogFolder,
+  kInventory,  // "Сервис" → "Инвентаризация…", like the key F6
 };
 struct TMenuItem {
   std::string text;
@@ -91,6 +92,17 @@ class TMainWindow {
   void DataStringGridDblClick(int row);
   // "Монитор" on the chosen port, at the address a value button would use.
   void OpenMonitor();
+  // "Инвентаризация" (inventory_window.h), modal like the monitor.
+  void OpenInventory();
+  // The lines the inventory offers: those list-ports shows with the mapped
+  // network lines; in demo mode the chosen port alone.
+  std::vector<std::string> InventoryLines() const;
+  // A link for one of the inventory's lines, made as every link of the
+  // window; from any thread while the inventory is open.
+  std::unique_ptr<TModbus> NewInventoryLink() const;
+  // A sensor the inventory found: its port and address into the form, the
+  // address used. False for a line with no COM name (nothing changes).
+  bool PickSensor(const std::string& line, uint8_t address);
   // The grid's menu item kSaveJournalItem: the journal as a workbook where
   // the user says; a failure in the error box.
   void SaveJournalClick();

@@ -21,10 +21,11 @@ TWindowCommand ParseWindowCommand(const std::vector<std::string>& args) {
   };
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    // The two options that take a file name.
-    std::string* file = arg == "--screenshot"           ? &command.screenshot
-                        : arg == "--screenshot-monitor" ? &command.monitor_shot
-                                                        : nullptr;
+    // The options that take a file name.
+    std::string* file = arg == "--screenshot"             ? &command.screenshot
+                        : arg == "--screenshot-monitor"   ? &command.monitor_shot
+                        : arg == "--screenshot-inventory" ? &command.inventory_shot
+                                                          : nullptr;
     if (arg == "--help" || arg == "-h") {
       command.action = TAction::kHelp;
       command.text = std::string(kUsage) + kHelp;

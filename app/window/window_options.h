@@ -16,11 +16,12 @@ struct TWindowCommand {
   TAction action = TAction::kRun;
   TFormOptions form;
   // For the screenshot scripts, not in the help: "Пуск" once the window is
-  // up; the window, or the monitor after some seconds of readings, saved to a
-  // file, and the program closed.
+  // up; the window, or the monitor after some seconds of readings, or the
+  // inventory once its scan ended, saved to a file, and the program closed.
   bool autostart = false;
   std::string screenshot;
   std::string monitor_shot;
+  std::string inventory_shot;
   // kHelp, kVersion: the text for stdout; kUsageError: the message for stderr
   // and the error box, the help's first line included.
   std::string text;

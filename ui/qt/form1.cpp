@@ -25,6 +25,7 @@
 #include "app/window/form_layout.h"
 #include "device/modbus.h"
 #include "ui/qt/address_keys.h"
+#include "ui/qt/inventory.h"
 #include "ui/qt/monitor.h"
 #include "ui/qt/spin_edit.h"
 
@@ -94,7 +95,8 @@ TForm1::TForm1(TFormOptions options)
 
 TForm1::~TForm1() {
   qApp->removeEventFilter(this);
-  delete Monitor;  // its readings end, and its port closes, before the log's last line
+  delete Inventory;  // its scan stops and its ports close, as the monitor's below
+  delete Monitor;    // its readings end, and its port closes, before the log's last line
   behaviour_->FormDestroy();
   if (Form1 == this) Form1 = nullptr;
 }
@@ -263,6 +265,10 @@ void TForm1::FormKeyDown(const QKeyEvent& event) {
     OpenMonitor();
     return;
   }
+  if (event.key() == Qt::Key_F6) {
+    behaviour_->OpenInventory();
+    return;
+  }
   const TKeyPress press{event.key(), event.nativeScanCode(), event.nativeVirtualKey()};
   switch (ClassifyAddressKey(press, QGuiApplication::platformName().toStdString())) {
     case TAddressKey::kUp:
@@ -371,6 +377,13 @@ void TForm1::OpenMonitor(std::unique_ptr<TModbus> link) {
   Monitor = new TMonitor(std::move(link), this);
   Monitor->setAttribute(Qt::WA_DeleteOnClose);
   Monitor->show();
+}
+
+void TForm1::OpenInventory() {
+  if (Inventory) return;
+  Inventory = new TInventoryDialog(*behaviour_, this);
+  Inventory->setAttribute(Qt::WA_DeleteOnClose);
+  Inventory->show();
 }
 
 void TForm1::PostDatabaseChanged() {

@@ -20,6 +20,7 @@ class QMenuBar;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
+class TInventoryDialog;
 class TMonitor;
 
 class TForm1 : public QWidget, public TFormView {
@@ -75,6 +76,7 @@ class TForm1 : public QWidget, public TFormView {
   void ShowError(const std::string& text) override;
   void ShowWarning(const std::string& text) override;
   void OpenMonitor(std::unique_ptr<TModbus> link) override;
+  void OpenInventory() override;
   void PostDatabaseChanged() override;
   std::string AskSavePath(const std::string& title, const std::string& path) override;
 
@@ -94,6 +96,7 @@ class TForm1 : public QWidget, public TFormView {
 
   std::unique_ptr<TMainWindow> behaviour_;
   QPointer<TMonitor> Monitor;
+  QPointer<TInventoryDialog> Inventory;
 };
 
 // The main window of the running program.

@@ -20,6 +20,7 @@
 #include "platform/close_request.h"
 #include "ui/qt/application.h"
 #include "ui/qt/form1.h"
+#include "ui/qt/inventory.h"
 #include "ui/qt/monitor.h"
 
 namespace {
@@ -120,9 +121,27 @@ int main(int argc, char** argv) {
     });
   }
 
+  QTimer inventory_poll;
+  if (!command.inventory_shot.empty()) {
+    QTimer::singleShot(0, form.get(), [&] {
+      form->Behaviour().OpenInventory();
+      TInventoryDialog* inventory = form->findChild<TInventoryDialog*>();
+      inventory->StartButton->click();
+      // Saved once the scan has ended.
+      QObject::connect(&inventory_poll, &QTimer::timeout, form.get(), [&, inventory] {
+        if (inventory->Running()) return;
+        inventory_poll.stop();
+        SaveShot(*inventory, command.inventory_shot, result);
+        inventory->close();
+        form->close();
+      });
+      inventory_poll.start(200);
+    });
+  }
+
   form->show();
   // A scripted run has nobody to close a box: its warnings are in the log alone.
-  if (command.screenshot.empty() && command.monitor_shot.empty())
+  if (command.screenshot.empty() && command.monitor_shot.empty() && command.inventory_shot.empty())
     QTimer::singleShot(0, form.get(), [&] { form->Behaviour().ShowStartWarnings(); });
   const int loop_result = app.exec();
   form.reset();

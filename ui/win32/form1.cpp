@@ -11,6 +11,7 @@
 #include "platform/win32/utf.h"
 #include "ui/win32/controls.h"
 #include "ui/win32/dpi.h"
+#include "ui/win32/inventory.h"
 #include "ui/win32/monitor.h"
 #include "ui/win32/panel.h"
 
@@ -269,6 +270,7 @@ void TForm1::Show() {
 bool TForm1::PreTranslateMessage(MSG& msg) {
   if (!Form1Handle) return false;
   if (monitor_ && monitor_->PreTranslateMessage(msg)) return true;
+  if (inventory_ && inventory_->PreTranslateMessage(msg)) return true;
   if ((msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) &&
       (msg.hwnd == Form1Handle || IsChild(Form1Handle, msg.hwnd))) {
     WORD key = LOWORD(msg.wParam);
@@ -388,6 +390,7 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::FormDestroy() {
+  inventory_.reset();  // its scan stops and its ports close, as the monitor's below
   monitor_.reset();
   behaviour_->FormDestroy();
 }
@@ -399,6 +402,10 @@ void TForm1::FormActivate() {
 void TForm1::FormKeyDown(WORD& key) {
   if (key == VK_F5) {
     behaviour_->OpenMonitor();
+    return;
+  }
+  if (key == VK_F6) {
+    behaviour_->OpenInventory();
     return;
   }
   // Virtual-key codes name the physical key whatever the layout: with the
@@ -413,6 +420,10 @@ void TForm1::DataStringGridResize() {
 
 TMonitor* TForm1::Monitor() const {
   return monitor_ && monitor_->IsOpen() ? monitor_.get() : nullptr;
+}
+
+TInventoryDialog* TForm1::Inventory() const {
+  return inventory_ && inventory_->IsOpen() ? inventory_.get() : nullptr;
 }
 
 void TForm1::SetCell(TRow row, const std::string& text) {
@@ -503,6 +514,12 @@ void TForm1::OpenMonitor(std::unique_ptr<TModbus> link) {
   if (Monitor()) return;
   monitor_.reset();
   monitor_ = std::make_unique<TMonitor>(std::move(link), Form1Handle);
+}
+
+void TForm1::OpenInventory() {
+  if (Inventory()) return;
+  inventory_.reset();
+  inventory_ = std::make_unique<TInventoryDialog>(*behaviour_, Form1Handle);
 }
 
 void TForm1::SetCaption(const std::string& caption) {

@@ -19,6 +19,7 @@
 #include "ui/win32/win.h"
 
 class TModbus;
+class TInventoryDialog;
 class TMonitor;
 
 class TForm1 : public TFormView {
@@ -47,6 +48,8 @@ class TForm1 : public TFormView {
   TMainWindow& Behaviour() { return *behaviour_; }
   // "Монитор" while it is open, else null.
   TMonitor* Monitor() const;
+  // "Инвентаризация" while it is open (F6, or "Сервис" → "Инвентаризация…").
+  TInventoryDialog* Inventory() const;
 
   // The grid's rows.
   using enum TRow;
@@ -101,6 +104,7 @@ class TForm1 : public TFormView {
   void ShowWarning(const std::string& text) override;
   void SetBusy(bool busy) override;
   void OpenMonitor(std::unique_ptr<TModbus> link) override;
+  void OpenInventory() override;
   void PostDatabaseChanged() override;
   std::string AskSavePath(const std::string& title, const std::string& path) override;
   void SetCaption(const std::string& caption) override;
@@ -134,6 +138,7 @@ class TForm1 : public TFormView {
 
   std::unique_ptr<TMainWindow> behaviour_;
   std::unique_ptr<TMonitor> monitor_;
+  std::unique_ptr<TInventoryDialog> inventory_;
   std::wstring port_hint_;  // the tooltip keeps a pointer to it
   std::wstring status_tip_;
   std::wstring row_tip_;

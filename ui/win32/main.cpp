@@ -14,6 +14,7 @@
 #include "platform/close_request.h"
 #include "platform/win32/utf.h"
 #include "ui/win32/form1.h"
+#include "ui/win32/inventory.h"
 #include "ui/win32/message_box.h"
 #include "ui/win32/monitor.h"
 #include "ui/win32/win.h"
@@ -109,7 +110,8 @@ int main() {
   g_close_target.store(form->Handle());
   form->Show();
   // A scripted run has nobody to close a box: its warnings are in the log alone.
-  if (!command.autostart && command.monitor_shot.empty()) form->Behaviour().ShowStartWarnings();
+  if (!command.autostart && command.monitor_shot.empty() && command.inventory_shot.empty())
+    form->Behaviour().ShowStartWarnings();
   if (command.autostart) PostMessageW(form->StartButton, BM_CLICK, 0, 0);
   // For the screenshot script: the monitor, quick and short, left open for it.
   if (!command.monitor_shot.empty()) {
@@ -118,6 +120,13 @@ int main() {
       monitor->IntervalSpinEdit.SetValue(50);
       monitor->SpanSpinEdit.SetValue(10);
     }
+  }
+
+  // For the screenshot script: the inventory's scan started, left open for it.
+  if (!command.inventory_shot.empty()) {
+    form->Behaviour().OpenInventory();
+    if (TInventoryDialog* inventory = form->Inventory())
+      PostMessageW(inventory->StartButton, BM_CLICK, 0, 0);
   }
 
   MSG msg{};

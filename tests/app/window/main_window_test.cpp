@@ -280,15 +280,16 @@ TEST_F(MainWindowTest, TheStatusLineSaysHowEachOperationEnded) {
       << view.status;
 }
 
-TEST_F(MainWindowTest, TheMenusShowTheJournalAndTheLog) {
+TEST_F(MainWindowTest, TheMenusShowTheJournalTheLogAndTheService) {
   for (bool demo : {false, true}) {
     SCOPED_TRACE(demo ? "demo" : "plain");
     view = RecordingView();
     Create("", {.demo = demo, .all_ports = {}});
     const std::vector<TMenu> menus = window->Menus();
-    ASSERT_EQ(menus.size(), 2u);
+    ASSERT_EQ(menus.size(), 3u);
     EXPECT_EQ(menus[0].title, "Журнал наладки");
     EXPECT_EQ(menus[1].title, "Лог");
+    EXPECT_EQ(menus[2].title, "Сервис");
     // Each opens with its file's full path, a line to read.
     EXPECT_EQ(menus[0].items.front().text, JournalPath());
     EXPECT_EQ(menus[1].items.front().text, Log->GetFileName());
@@ -303,9 +304,9 @@ TEST_F(MainWindowTest, TheMenusShowTheJournalAndTheLog) {
     const bool marked = std::count(texts.begin(), texts.end(),
                                    "Записи демо-режима помечены \"демо\" в столбце \"Порт\"");
     EXPECT_EQ(marked, demo);
-    std::vector<TMenuCommand> expected = {TMenuCommand::kNone, TMenuCommand::kSaveJournal,
-                                          TMenuCommand::kOpenJournalFolder, TMenuCommand::kNone,
-                                          TMenuCommand::kOpenLogFolder};
+    std::vector<TMenuCommand> expected = {
+        TMenuCommand::kNone, TMenuCommand::kSaveJournal,   TMenuCommand::kOpenJournalFolder,
+        TMenuCommand::kNone, TMenuCommand::kOpenLogFolder, TMenuCommand::kInventory};
     if (demo) expected.insert(expected.begin() + 1, TMenuCommand::kNone);
     EXPECT_EQ(commands, expected);
     window.reset();

@@ -34,9 +34,10 @@ class RecordingView : public TFormView {
   std::array<std::string, kRows> tips;  // of the marked rows
   std::string status;
   bool busy = false;
-  PostCount database_posts;  // from the database's sender thread
+  PostCount database_posts;        // from the database's sender thread
   std::vector<std::string> calls;  // "error: …", "warning: …", "status: …", "repaint", "busy",
-                                   // "idle", "monitor", "save: …"
+                                   // "idle", "monitor", "inventory",
+                                   // "save: …"
   std::unique_ptr<TModbus> monitor;  // the link the monitor got
   // Runs at every repaint with the cells as painted.
   std::function<void(const std::array<std::string, kRows>&)> on_repaint;
@@ -77,6 +78,7 @@ class RecordingView : public TFormView {
     calls.push_back("save: " + title + ": " + proposed);
     return save_path;
   }
+  void OpenInventory() override { calls.push_back("inventory"); }
   void OpenMonitor(std::unique_ptr<TModbus> link) override {
     calls.push_back("monitor");
     monitor = std::move(link);

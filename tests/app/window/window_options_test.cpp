@@ -22,6 +22,9 @@ TEST(WindowOptions, OutcomesOfTheCommandLine) {
       {{"--verbose"}, TAction::kUsageError, "Неизвестный ключ: --verbose\nИспользование"},
       {{"COM3"}, TAction::kUsageError, "Лишний аргумент: COM3\n"},
       {{"--screenshot"}, TAction::kUsageError, "Нет имени файла после --screenshot\n"},
+      {{"--screenshot-inventory"},
+       TAction::kUsageError,
+       "Нет имени файла после --screenshot-inventory\n"},
   };
   for (const auto& c : cases) {
     const TWindowCommand command = ParseWindowCommand(c.args);
@@ -32,6 +35,7 @@ TEST(WindowOptions, OutcomesOfTheCommandLine) {
   EXPECT_TRUE(demo.form.demo);
   EXPECT_EQ(demo.screenshot, "w.png");
   EXPECT_TRUE(demo.autostart);  // the window is drawn after a "Пуск"
+  EXPECT_EQ(ParseWindowCommand({"--screenshot-inventory", "i.png"}).inventory_shot, "i.png");
   EXPECT_FALSE(ParseWindowCommand({}).form.demo);
 }
 

@@ -342,12 +342,13 @@ TEST_F(FormTest, EnterAndSpacePressTheFocusedButton) {
 }
 
 // The menus as the behaviour gives them: each file's path greyed, the actions live.
-TEST_F(FormTest, TheMenuBarHoldsTheJournalAndTheLog) {
+TEST_F(FormTest, TheMenuBarHoldsTheJournalTheLogAndTheService) {
   auto form = ShowForm();
   const QList<QAction*> menus = form->MenuBar->actions();
-  ASSERT_EQ(menus.size(), 2);
+  ASSERT_EQ(menus.size(), 3);
   EXPECT_EQ(menus[0]->text(), QString::fromUtf8("Журнал наладки"));
   EXPECT_EQ(menus[1]->text(), QString::fromUtf8("Лог"));
+  EXPECT_EQ(menus[2]->text(), QString::fromUtf8("Сервис"));
   const QList<QAction*> journal = menus[0]->menu()->actions();
   ASSERT_EQ(journal.size(), 3);
   EXPECT_EQ(journal[0]->text(), QString::fromStdString(JournalPath()).replace('&', "&&"));

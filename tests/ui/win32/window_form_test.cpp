@@ -320,7 +320,7 @@ TEST_F(FormTest, TheGridsMenuAsksWhereToSaveTheJournal) {
 }
 
 // The menus as the behaviour gives them: each file's path greyed, the actions live.
-TEST_F(FormTest, TheMenuBarHoldsTheJournalAndTheLog) {
+TEST_F(FormTest, TheMenuBarHoldsTheJournalTheLogAndTheService) {
   auto form = ShowForm();
   const auto text_of = [](HMENU menu, int position) {
     wchar_t text[512] = {};
@@ -328,9 +328,10 @@ TEST_F(FormTest, TheMenuBarHoldsTheJournalAndTheLog) {
     return std::wstring(text);
   };
   HMENU bar = form->MenuBar;
-  ASSERT_EQ(GetMenuItemCount(bar), 2);
+  ASSERT_EQ(GetMenuItemCount(bar), 3);
   EXPECT_EQ(text_of(bar, 0), L"Журнал наладки");
   EXPECT_EQ(text_of(bar, 1), L"Лог");
+  EXPECT_EQ(text_of(bar, 2), L"Сервис");
   HMENU journal = GetSubMenu(bar, 0);
   EXPECT_EQ(text_of(journal, 0), platform::win32::Wide(JournalPath()));
   EXPECT_TRUE(GetMenuState(journal, 0, MF_BYPOSITION) & MF_GRAYED);
