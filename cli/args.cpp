@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/db/plant_xlsx.h"
+#include "app/text/tr.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ std::optional<uint64_t> ParseCount(const std::string& text, uint64_t from, uint6
 }
 
 std::string NotAnAddress(const std::string& where, const std::string& text, unsigned from) {
-  return fmt::format("{}: \"{}\" — не адрес; допустимо {}..255", where, text, from);
+  return TrFormat("{}: \"{}\" — не адрес; допустимо {}..255", where, text, from);
 }
 
 struct TOption {
@@ -51,9 +52,9 @@ struct TOption {
 // TCommand::refused, in this order.
 enum : unsigned { kPortBit = 1, kAddrBit = 2, kEchoBit = 4 };
 constexpr TOption kCommonOptions[] = {
-    {"--port", "ИМЯ",
+    {"--port", N_("ИМЯ"),
      [](CliArgs& args, const std::string& value) -> Outcome {
-       if (value.empty()) return "--port: пустое имя порта; нужно COMn или путь к устройству";
+       if (value.empty()) return Tr("--port: пустое имя порта; нужно COMn или путь к устройству");
        args.port = value;
        return std::nullopt;
      }},
@@ -64,10 +65,10 @@ constexpr TOption kCommonOptions[] = {
        args.address = *address;
        return std::nullopt;
      }},
-    {"--echo", "РЕЖИМ",
+    {"--echo", N_("РЕЖИМ"),
      [](CliArgs& args, const std::string& value) -> Outcome {
        if (value != "auto" && value != "on" && value != "off")
-         return "--echo: \"" + value + "\" — допустимо auto, on или off";
+         return TrFormat("--echo: \"{}\" — допустимо auto, on или off", value);
        args.echo = value;
        return std::nullopt;
      }},
@@ -77,7 +78,7 @@ constexpr TOption kCommonOptions[] = {
 template <auto field, uint64_t from, uint64_t to>
 Outcome SetNumber(CliArgs& args, const std::string& value, const char* name) {
   const auto number = ParseCount(value, from, to);
-  if (!number) return fmt::format("{}: \"{}\" — не число {}..{}", name, value, from, to);
+  if (!number) return TrFormat("{}: \"{}\" — не число {}..{}", name, value, from, to);
   args.*field = static_cast<std::remove_reference_t<decltype(args.*field)>>(*number);
   return std::nullopt;
 }
@@ -92,8 +93,8 @@ template <auto field>
 Outcome SetScanAddress(CliArgs& args, const std::string& value, const char* name) {
   const auto number = ParseCount(value, kScanFirst, kScanLast);
   if (!number)
-    return fmt::format("{}: \"{}\" — не адрес; для scan допустимо {}..{}", name, value, kScanFirst,
-                       kScanLast);
+    return TrFormat("{}: \"{}\" — не адрес; для scan допустимо {}..{}", name, value, kScanFirst,
+                    kScanLast);
   args.*field = static_cast<uint8_t>(*number);
   return std::nullopt;
 }
@@ -107,21 +108,21 @@ constexpr TOption kScanOptions[] = {
      [](CliArgs& args, const std::string& value) -> Outcome {
        return SetScanAddress<&CliArgs::scan_to>(args, value, "--to");
      }},
-    {"--wait", "МС",
+    {"--wait", N_("МС"),
      [](CliArgs& args, const std::string& value) -> Outcome {
        if (value == "auto") {
          args.wait_ms = 0;
          return std::nullopt;
        }
        if (SetNumber<&CliArgs::wait_ms, 1, 60000>(args, value, "--wait"))
-         return "--wait: \"" + value + "\" — допустимо auto или число 1..60000";
+         return TrFormat("--wait: \"{}\" — допустимо auto или число 1..60000", value);
        return std::nullopt;
      }},
 };
 
-constexpr TOption kXlsxOption = {"--xlsx", "ФАЙЛ",
+constexpr TOption kXlsxOption = {"--xlsx", N_("ФАЙЛ"),
                                  [](CliArgs& args, const std::string& value) -> Outcome {
-                                   if (value.empty()) return "--xlsx: пустое имя файла";
+                                   if (value.empty()) return Tr("--xlsx: пустое имя файла");
                                    args.xlsx = value;
                                    return std::nullopt;
                                  }};
@@ -145,7 +146,7 @@ constexpr TOption kInventoryOptions[] = {
 };
 
 constexpr TOption kWatchOptions[] = {
-    {"--interval", "МС",
+    {"--interval", N_("МС"),
      [](CliArgs& args, const std::string& value) -> Outcome {
        return SetNumber<&CliArgs::interval_ms, 1, 3600000>(args, value, "--interval");
      }},
@@ -168,12 +169,14 @@ constexpr TOption kJournalOptions[] = {
        return std::nullopt;
      }},
     kFromDbOption,
-    {"--since", "ДАТА",
+    {"--since", N_("ДАТА"),
      [](CliArgs& args, const std::string& value) -> Outcome {
        args.since = ParseSinceText(value);
        if (!args.since)
-         return "--since: \"" + value +
-                "\" — не дата; нужно ГГГГ-ММ-ДД, ГГГГ-ММ-ДД ЧЧ:ММ или ГГГГ-ММ-ДД ЧЧ:ММ:СС";
+         return TrFormat(
+             "--since: \"{}\" — не дата; нужно ГГГГ-ММ-ДД, ГГГГ-ММ-ДД ЧЧ:ММ или ГГГГ-ММ-ДД "
+             "ЧЧ:ММ:СС",
+             value);
        return std::nullopt;
      }},
     {"--sn", "N",
@@ -182,13 +185,13 @@ constexpr TOption kJournalOptions[] = {
        const char* end = value.data() + value.size();
        const auto [ptr, ec] = std::from_chars(value.data(), end, number);
        if (value.empty() || ec != std::errc() || ptr != end)
-         return "--sn: \"" + value + "\" — не серийный номер; нужно целое число";
+         return TrFormat("--sn: \"{}\" — не серийный номер; нужно целое число", value);
        args.serial_number = number;
        return std::nullopt;
      }},
-    {"--bench", "ИМЯ",
+    {"--bench", N_("ИМЯ"),
      [](CliArgs& args, const std::string& value) -> Outcome {
-       if (value.empty()) return "--bench: пустое имя стенда";
+       if (value.empty()) return Tr("--bench: пустое имя стенда");
        args.bench = value;
        return std::nullopt;
      }},
@@ -226,33 +229,33 @@ constexpr TCommand kCommands[] = {
      .command = CliCommand::kStart,
      .value = "N",
      .refused = kAddrBit,
-     .why = "датчик опрашивается по адресу 0, новый адрес — значение N команды"},
+     .why = N_("датчик опрашивается по адресу 0, новый адрес — значение N команды")},
     {.name = "list-ports",
      .command = CliCommand::kListPorts,
      .refused = kPortBit | kAddrBit | kEchoBit,
-     .why = "она показывает все порты и ни к одному не обращается"},
+     .why = N_("она показывает все порты и ни к одному не обращается")},
     {.name = "scan",
      .command = CliCommand::kScan,
      .options = kScanOptions,
      .refused = kAddrBit,
-     .why = "адреса опроса задают её ключи --from и --to"},
+     .why = N_("адреса опроса задают её ключи --from и --to")},
     {.name = "watch", .command = CliCommand::kWatch, .options = kWatchOptions},
     {.name = "line",
      .command = CliCommand::kLine,
-     .value = "ОТ",
-     .optional_value = "ДО",
+     .value = N_("ОТ"),
+     .optional_value = N_("ДО"),
      .refused = kAddrBit,
-     .why = "датчики ожидаются по адресу 0, новые адреса — её значения ОТ и ДО"},
+     .why = N_("датчики ожидаются по адресу 0, новые адреса — её значения ОТ и ДО")},
     {.name = "journal",
      .command = CliCommand::kJournal,
      .options = kJournalOptions,
      .refused = kPortBit | kAddrBit | kEchoBit,
-     .why = "она читает журнал наладки и к порту не обращается"},
+     .why = N_("она читает журнал наладки и к порту не обращается")},
     {.name = "inventory",
      .command = CliCommand::kInventory,
      .options = kInventoryOptions,
      .refused = kPortBit | kAddrBit,
-     .why = "линии — её значения, адреса опроса задают её ключи --from и --to",
+     .why = N_("линии — её значения, адреса опроса задают её ключи --from и --to"),
      .lines = true},
 };
 
@@ -299,22 +302,22 @@ CliParse ParseCliArgs(const std::vector<std::string>& args) {
       if (!option) option = FindOption(own, name);
       if (!option)
         return CliUsageError{
-            fmt::format("неизвестный ключ \"{}\"; ключи: {}", name, OptionNames(own))};
+            TrFormat("неизвестный ключ \"{}\"; ключи: {}", name, OptionNames(own))};
       std::string value;
       if (!option->value) {
         if (eq != std::string::npos)
-          return CliUsageError{fmt::format("ключ {} пишется без значения", name)};
+          return CliUsageError{TrFormat("ключ {} пишется без значения", name)};
       } else if (eq != std::string::npos) {
         value = word.substr(eq + 1);
       } else if (i + 1 < args.size()) {
         value = args[++i];
       } else {
-        return CliUsageError{fmt::format("ключу {} нужно значение {}", name, option->value)};
+        return CliUsageError{TrFormat("ключу {} нужно значение {}", name, Tr(option->value))};
       }
       if (Outcome error = option->apply(out, value)) return CliUsageError{*error};
       // The second value would silently win over the first.
       if (std::find(given.begin(), given.end(), name) != given.end())
-        return CliUsageError{fmt::format("ключ {} задан дважды; оставьте одно значение", name)};
+        return CliUsageError{TrFormat("ключ {} задан дважды; оставьте одно значение", name)};
       given.push_back(name);
       for (size_t k = 0; k < std::size(kCommonOptions); ++k)
         if (option == &kCommonOptions[k]) common_given |= 1u << k;
@@ -325,7 +328,7 @@ CliParse ParseCliArgs(const std::vector<std::string>& args) {
         if (word == c.name) command = &c;
       if (!command)
         return CliUsageError{
-            fmt::format("неизвестная команда \"{}\"; команды: {}", word, CommandNames())};
+            TrFormat("неизвестная команда \"{}\"; команды: {}", word, CommandNames())};
       out.command = command->command;
       continue;
     }
@@ -346,42 +349,43 @@ CliParse ParseCliArgs(const std::vector<std::string>& args) {
       out.value2 = *value;
       continue;
     }
-    return CliUsageError{fmt::format("лишнее слово \"{}\" после команды {}", word, command->name)};
+    return CliUsageError{TrFormat("лишнее слово \"{}\" после команды {}", word, command->name)};
   }
-  if (!command) return CliUsageError{"не задана команда; команды: " + CommandNames()};
+  if (!command) return CliUsageError{TrFormat("не задана команда; команды: {}", CommandNames())};
   if (command->value && !value_taken)
-    return CliUsageError{fmt::format("команде {} нужно значение {}, {}..255", command->name,
-                                     command->value, command->value_from)};
+    return CliUsageError{TrFormat("команде {} нужно значение {}, {}..255", command->name,
+                                  Tr(command->value), command->value_from)};
   for (size_t k = 0; k < std::size(kCommonOptions); ++k)
     if (common_given & command->refused & (1u << k))
-      return CliUsageError{fmt::format("ключ {} не действует с командой {}: {}",
-                                       kCommonOptions[k].name, command->name, command->why)};
+      return CliUsageError{TrFormat("ключ {} не действует с командой {}: {}",
+                                    kCommonOptions[k].name, command->name, Tr(command->why))};
   if (out.command == CliCommand::kJournal) {
     if (out.xlsx.empty() == !out.sync)
-      return CliUsageError{"команде journal нужен один из ключей --xlsx ФАЙЛ и --sync"};
+      return CliUsageError{Tr("команде journal нужен один из ключей --xlsx ФАЙЛ и --sync")};
     if (!out.from_db && (out.since || out.serial_number || out.bench))
-      return CliUsageError{"ключи --since, --sn и --bench действуют только с --from-db"};
-    if (out.sync && out.from_db) return CliUsageError{"ключ --from-db действует только с --xlsx"};
+      return CliUsageError{Tr("ключи --since, --sn и --bench действуют только с --from-db")};
+    if (out.sync && out.from_db)
+      return CliUsageError{Tr("ключ --from-db действует только с --xlsx")};
   }
   if (out.command == CliCommand::kInventory && out.from_db) {
-    if (out.xlsx.empty()) return CliUsageError{"inventory --from-db: нужен ключ --xlsx ФАЙЛ"};
+    if (out.xlsx.empty()) return CliUsageError{Tr("inventory --from-db: нужен ключ --xlsx ФАЙЛ")};
     const bool scan_given = std::any_of(given.begin(), given.end(), [](const std::string& name) {
       return name == "--from" || name == "--to" || name == "--wait" || name == "--json";
     });
     if (scan_given || !out.lines.empty())
       return CliUsageError{
-          "inventory --from-db читает последнюю инвентаризацию каждой линии из базы данных: "
-          "линии и ключи --from, --to, --wait, --json с ним не действуют"};
+          Tr("inventory --from-db читает последнюю инвентаризацию каждой линии из базы данных: "
+             "линии и ключи --from, --to, --wait, --json с ним не действуют")};
   }
   if ((out.command == CliCommand::kScan || out.command == CliCommand::kInventory) &&
       out.scan_from > out.scan_to)
     return CliUsageError{
-        fmt::format("{}: --from {} больше --to {}", command->name, out.scan_from, out.scan_to)};
+        TrFormat("{}: --from {} больше --to {}", command->name, out.scan_from, out.scan_to)};
   return out;
 }
 
 std::string CliUsage() {
-  return R"(Использование: krt-n56-cli [--port ИМЯ] [--addr N] [--echo РЕЖИМ] КОМАНДА [ЗНАЧЕНИЕ]
+  return Tr(R"(Использование: krt-n56-cli [--port ИМЯ] [--addr N] [--echo РЕЖИМ] КОМАНДА [ЗНАЧЕНИЕ]
                krt-n56-cli list-ports | --help | --version
   ИМЯ      порт, например COM3, или путь к устройству; по умолчанию COM1.
            COMn — это строка COMn раздела "Ports" файла krt-n56-setup.ini,
@@ -395,7 +399,9 @@ std::string CliUsage() {
            (on — да, off — нет, auto — выяснить); по умолчанию ключ Echo
            раздела "Line", иначе auto
 Ключи пишутся до или после команды, значение — через пробел или «=»
-(--addr=5); каждый ключ — не больше одного раза.
+(--addr=5); каждый ключ — не больше одного раза. --lang ru|en — язык
+сообщений и справки; по умолчанию ключ Language раздела "Setup", иначе язык
+системы.
 Команды:
   info           пять значений за одно открытие порта, как их читает «Пуск»:
                  по строке на значение, подпись и значение через табуляцию
@@ -466,5 +472,5 @@ info: выведены строки, прочитанные до отказа; i
 линии или прерывание по Ctrl+C); 2 — неверная командная строка;
 3 — start: датчик не ответил по новому адресу; 4 — start: по новому адресу
 прочитан другой адрес; 5 — scan: у нескольких датчиков один адрес.
-)";
+)");
 }

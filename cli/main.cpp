@@ -24,6 +24,7 @@
 #include "app/store/journal_xlsx.h"
 #include "app/store/settings.h"
 #include "app/text/readings.h"
+#include "app/text/tr.h"
 #include "app/text/value_text.h"
 #include "app/wiring/startup.h"
 #include "cli/args.h"
@@ -282,7 +283,8 @@ std::optional<int> Answer(const CliParse& parse) {
   } else if (std::holds_alternative<CliVersion>(parse)) {
     std::fputs("krt-n56-cli " KRT_VERSION "\n", stdout);
   } else if (const auto* error = std::get_if<CliUsageError>(&parse)) {
-    std::fprintf(stderr, "krt-n56-cli: %s\nСправка: krt-n56-cli --help\n", error->text.c_str());
+    std::fprintf(stderr, "krt-n56-cli: %s\n%s\n", error->text.c_str(),
+                 Tr("Справка: krt-n56-cli --help"));
     return kExitUsage;
   } else {
     return std::nullopt;
@@ -294,7 +296,12 @@ std::optional<int> Answer(const CliParse& parse) {
 
 int main(int argc, char** argv) {
   platform::UseUtf8Console();
-  const CliParse parse = ParseCliArgs(platform::Utf8Arguments(argc, argv));
+  std::vector<std::string> words = platform::Utf8Arguments(argc, argv);
+  const TLanguageChoice language = ChooseLanguage(words, WindowSettingsPath());
+  if (!language.warning.empty())
+    std::fprintf(stderr, "krt-n56-cli: %s\n", language.warning.c_str());
+  const CliParse parse =
+      language.error.empty() ? ParseCliArgs(words) : CliParse{CliUsageError{language.error}};
   if (const auto rc = Answer(parse)) return *rc;
   if (LogFolderMissing())
     std::fprintf(stderr, "krt-n56-cli: лог не ведётся: нет папки, доступной для записи: %s\n",

@@ -18,7 +18,7 @@ windows_package_pkgs=(nsis zip)
 screenshot_pkgs=(xvfb x11-utils imagemagick)
 windows_pkgs=(cmake ninja-build pkg-config g++ libzip-dev mingw-w64 g++-mingw-w64-x86-64-posix
               libz-mingw-w64-dev libfmt-dev googletest dpkg-dev make perl wine wine64 fonts-wine
-              xvfb x11-utils xdotool openbox postgresql-15)
+              xvfb x11-utils xdotool openbox postgresql-15 locales)
 
 case "${1:-build}" in
   package) pkgs=("${build_pkgs[@]}" "${package_pkgs[@]}") ;;
@@ -52,12 +52,22 @@ case "${1:-build}" in
   windows | test) apt-cache showsrc libzip 2>/dev/null | grep -q '^Package:' || add_deb_src ;;
 esac
 
+# Wine takes the Windows user's display language from the Linux locale, and
+# the Windows tests run where it is Russian: that locale must exist.
+russian_locale() {
+  locale -a 2>/dev/null | grep -qix 'ru_RU.utf8' || $SUDO localedef -i ru_RU -f UTF-8 ru_RU.UTF-8
+}
+
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+  case "${1:-build}" in windows | test) russian_locale ;; esac
+  exit 0
+fi
 
 echo "Installing: ${missing[*]}"
 $SUDO apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}" >/dev/null
+case "${1:-build}" in windows | test) russian_locale ;; esac

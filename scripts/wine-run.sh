@@ -10,6 +10,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 export WINEPREFIX=${WINEPREFIX:-$root/build-win/wine}
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+# The benches' Windows speaks Russian, and so does this one: Wine takes the
+# user's display language from the Linux locale (scripts/deps.sh makes it).
+# A program's --lang chooses another.
+export LANG=ru_RU.UTF-8
+unset LC_ALL LC_MESSAGES
 
 # Unhandled exceptions end the program with a short note instead of a debugger dump.
 quiet_crashes() {

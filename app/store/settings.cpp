@@ -84,6 +84,10 @@ TLogLimits ReadLogLimits(const TIniFile& ini) {
   return limits;
 }
 
+std::string ReadLanguage(const TIniFile& ini) {
+  return ini.ReadString("Setup", "Language").value_or(std::string());
+}
+
 std::string ReadJournalDatabase(const TIniFile& ini) {
   return ini.ReadString("Journal", "Database").value_or(std::string());
 }

@@ -48,6 +48,10 @@ struct TLogLimits {
 // Section "Log"; missing or invalid values read as 0.
 TLogLimits ReadLogLimits(const TIniFile& ini);
 
+// Section "Setup", "Language": the language the faces speak ("ru", "en"),
+// ahead of the system's; empty when not set.
+std::string ReadLanguage(const TIniFile& ini);
+
 // Section "Journal", "Database": the shared database's connection string as
 // libpq takes it (a URI or key=value pairs); empty when the journal is local only.
 std::string ReadJournalDatabase(const TIniFile& ini);

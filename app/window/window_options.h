@@ -25,7 +25,10 @@ struct TWindowCommand {
   // kHelp, kVersion: the text for stdout; kUsageError: the message for stderr
   // and the error box, the help's first line included.
   std::string text;
+  // A settings value that could not be used (the language), for stderr.
+  std::string warning;
 };
 
-// args without the program's own name.
-TWindowCommand ParseWindowCommand(const std::vector<std::string>& args);
+// args without the program's own name. Chooses the run's language first
+// (app/wiring/startup.h), so that every text after it speaks it.
+TWindowCommand ParseWindowCommand(std::vector<std::string> args);

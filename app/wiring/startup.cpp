@@ -4,6 +4,12 @@
 #include "app/store/settings.h"
 #include "device/modbus.h"
 #include "log/log.h"
+#include "platform/ui_language.h"
+
+TLanguageChoice ChooseLanguage(std::vector<std::string>& args, const std::string& settings_path) {
+  const std::optional<std::string> option = TakeLanguageOption(args);
+  return ApplyLanguage(option, ReadLanguage(TIniFile(settings_path)), platform::SystemLanguage());
+}
 
 void StartDebugLog() {
   Log->SetLevel(llDebug);

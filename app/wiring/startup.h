@@ -3,10 +3,18 @@
 
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "app/text/language.h"
 
 class TIniFile;
 class TModbus;
 struct TLinkSetup;
+
+// Chooses the language of the run before anything is said: --lang, taken
+// out of args, else "Language" of section "Setup" in the settings file at
+// settings_path, else the system's.
+TLanguageChoice ChooseLanguage(std::vector<std::string>& args, const std::string& settings_path);
 
 // Logs at llDebug from here to the end of the run; the change is logged.
 void StartDebugLog();

@@ -337,6 +337,45 @@ TEST_F(CliTest, HelpSpeaksRussianAndSaysHowToFindASensor) {
   EXPECT_NE(r.out.find("ищет scan"), std::string::npos) << r.out;
 }
 
+// The system's language for the run, as a user's session sets it.
+class ScopedLang {
+ public:
+  explicit ScopedLang(const char* lang) { setenv("LANG", lang, 1); }
+  ~ScopedLang() { setenv("LANG", "C.UTF-8", 1); }
+};
+
+// The language of the run: the system's, else the settings file's
+// "Language", else --lang; Russian byte for byte whichever way it is chosen.
+TEST_F(CliTest, HelpAndUsageErrorsSpeakTheLanguageOfTheRun) {
+  const std::string russian = Run({"--help"}).out;
+  const std::string english_error =
+      "krt-n56-cli: write-addr: \"300\" is not an address; use 1..255\nHelp: krt-n56-cli --help\n";
+  {
+    const ScopedLang lang("en_US.UTF-8");
+    ChildResult r = Run({"--help"});
+    EXPECT_TRUE(r.out.starts_with("Usage: krt-n56-cli [--port NAME]")) << r.out;
+    EXPECT_NE(r.out.find("Exit status: 0: done"), std::string::npos) << r.out;
+    EXPECT_EQ(RunOnSensor({"write-addr", "300"}).err, english_error);
+    r = Run({"--lang", "ru", "--help"});
+    EXPECT_EQ(r.out, russian);
+    EXPECT_EQ(r.exit_code, 0);
+  }
+  WriteText(dir_ / "krt-n56-setup.ini", "[Setup]\nLanguage=en\n");
+  EXPECT_EQ(RunOnSensor({"write-addr", "300"}).err, english_error);
+  EXPECT_EQ(Run({"--help", "--lang=ru"}).out, russian);
+
+  WriteText(dir_ / "krt-n56-setup.ini", "[Setup]\nLanguage=tlh\n");
+  ChildResult r = Run({"--help"});
+  EXPECT_EQ(r.out, russian);
+  EXPECT_EQ(r.err, "krt-n56-cli: [Setup] Language=tlh: такого языка нет; допустимо ru, en\n");
+  r = Run({"--lang", "xx", "read-l"});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_EQ(r.err,
+            "krt-n56-cli: [Setup] Language=tlh: такого языка нет; допустимо ru, en\n"
+            "krt-n56-cli: --lang: \"xx\" — такого языка нет; допустимо ru, en\n"
+            "Справка: krt-n56-cli --help\n");
+}
+
 TEST_F(CliTest, InfoPrintsTheFiveRowsOfStartInOneOpen) {
   const ChildResult r = RunOnSensor({"--addr", "5", "info"});
   EXPECT_EQ(r.out, "L, мм\t12.500\nT, °C\t21.0\nVer\t10.5\nSN\t-2\nАдрес старый\t5\n");

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 
+#include "app/text/tr.h"
 #include "app/window/window_options.h"
 #include "app/wiring/demo_sensor.h"
 #include "log/failure.h"
@@ -45,6 +46,8 @@ void SaveShot(QWidget& widget, const std::string& path, int& result) {
 int main(int argc, char** argv) {
   const TWindowCommand command = ParseWindowCommand({argv + (argc > 0 ? 1 : 0), argv + argc});
   using TAction = TWindowCommand::TAction;
+  if (!command.warning.empty())
+    std::fprintf(stderr, "krt-n56-setup: %s\n", command.warning.c_str());
   if (command.action == TAction::kHelp || command.action == TAction::kVersion) {
     std::fputs(command.text.c_str(), stdout);
     return 0;
@@ -53,7 +56,7 @@ int main(int argc, char** argv) {
     std::fputs(command.text.c_str(), stderr);
     if (DisplayThere()) {
       QApplication app(argc, argv);
-      QMessageBox::critical(nullptr, QString::fromUtf8("Ошибка"),
+      QMessageBox::critical(nullptr, QString::fromUtf8(Tr("Ошибка")),
                             QString::fromStdString(command.text));
     }
     return kWindowExitUsage;
@@ -61,9 +64,12 @@ int main(int argc, char** argv) {
 
   QApplication app(argc, argv);
   SetUpApplication();
-  // Qt's own dialogs and buttons speak the window's language.
+  // Qt's own dialogs and buttons speak the window's language (English is
+  // their own).
   QTranslator qt_texts;
-  if (qt_texts.load("qtbase_ru", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+  if (platform::Language() != "en" &&
+      qt_texts.load(QString::fromStdString("qtbase_" + platform::Language()),
+                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     QApplication::installTranslator(&qt_texts);
 
   // SIGINT and SIGTERM close the window like its close button: settings saved,
@@ -76,7 +82,7 @@ int main(int argc, char** argv) {
     try {
       sensor = StartDemoSensor();
     } catch (const Exception& e) {
-      QMessageBox::critical(nullptr, QString::fromUtf8("Ошибка"),
+      QMessageBox::critical(nullptr, QString::fromUtf8(Tr("Ошибка")),
                             QString::fromStdString(e.Message()));
       return 1;
     }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <type_traits>
 
+#include "app/text/tr.h"
 #include "app/window/form_layout.h"
 #include "device/modbus.h"
 #include "log/failure.h"
@@ -496,7 +497,8 @@ std::string TForm1::AskSavePath(const std::string& title, const std::string& pat
 }
 
 void TForm1::ShowError(const std::string& text) {
-  message_box(Form1Handle, platform::win32::Wide(text).c_str(), L"Ошибка", MB_ICONERROR | MB_OK);
+  message_box(Form1Handle, platform::win32::Wide(text).c_str(),
+              platform::win32::Wide(Tr("Ошибка")).c_str(), MB_ICONERROR | MB_OK);
 }
 
 void TForm1::ShowWarning(const std::string& text) {

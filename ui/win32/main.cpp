@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/text/tr.h"
 #include "app/window/window_options.h"
 #include "app/wiring/demo_sensor.h"
 #include "log/failure.h"
@@ -24,7 +25,8 @@
 namespace {
 
 void ShowFailure(const std::string& text) {
-  ShowMessageBox(nullptr, platform::win32::Wide(text).c_str(), L"Ошибка", MB_ICONERROR | MB_OK);
+  ShowMessageBox(nullptr, platform::win32::Wide(text).c_str(),
+                 platform::win32::Wide(Tr("Ошибка")).c_str(), MB_ICONERROR | MB_OK);
 }
 
 // Text on a standard stream of a program without a console of its own: the
@@ -71,6 +73,7 @@ void PostClose() {
 int main() {
   const TWindowCommand command = ParseWindowCommand(Arguments());
   using TAction = TWindowCommand::TAction;
+  if (!command.warning.empty()) Print(STD_ERROR_HANDLE, "krt-n56-setup: " + command.warning + "\n");
   if (command.action == TAction::kHelp || command.action == TAction::kVersion) {
     Print(STD_OUTPUT_HANDLE, command.text);
     return 0;

@@ -16,7 +16,7 @@ TEST(WindowOptions, OutcomesOfTheCommandLine) {
   } cases[] = {
       {{}, TAction::kRun, ""},
       {{"--demo"}, TAction::kRun, ""},
-      {{"--help"}, TAction::kHelp, "Использование: krt-n56-setup [--demo]\n"},
+      {{"--help"}, TAction::kHelp, "Использование: krt-n56-setup [--demo] [--lang ru|en]\n"},
       {{"--demo", "-h"}, TAction::kHelp, "Использование"},
       {{"--version"}, TAction::kVersion, "krt-n56-setup " KRT_VERSION "\n"},
       {{"--verbose"}, TAction::kUsageError, "Неизвестный ключ: --verbose\nИспользование"},
@@ -25,6 +25,14 @@ TEST(WindowOptions, OutcomesOfTheCommandLine) {
       {{"--screenshot-inventory"},
        TAction::kUsageError,
        "Нет имени файла после --screenshot-inventory\n"},
+      // The language is chosen first, so everything after speaks it.
+      {{"--lang", "en", "--help"},
+       TAction::kHelp,
+       "Usage: krt-n56-setup [--demo] [--lang ru|en]\n"},
+      {{"COM3", "--lang=en"}, TAction::kUsageError, "Extra argument: COM3\nUsage"},
+      {{"--lang=xx"},
+       TAction::kUsageError,
+       "--lang: \"xx\" — такого языка нет; допустимо ru, en\nИспользование"},
   };
   for (const auto& c : cases) {
     const TWindowCommand command = ParseWindowCommand(c.args);

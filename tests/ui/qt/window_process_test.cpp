@@ -72,7 +72,7 @@ TEST(WindowProcess, HelpVersionAndUsageErrorsNeedNoDisplay) {
     int exit_code;
     std::string out_starts, err_starts;
   } cases[] = {
-      {{"--help"}, 0, "Использование: krt-n56-setup [--demo]\n", ""},
+      {{"--help"}, 0, "Использование: krt-n56-setup [--demo] [--lang ru|en]\n", ""},
       {{"--version"}, 0, "krt-n56-setup ", ""},
       {{"--bogus"}, 2, "", "Неизвестный ключ: --bogus\n"},
   };

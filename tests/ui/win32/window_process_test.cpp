@@ -116,7 +116,7 @@ TEST_F(ProcessTest, HelpAndVersionPrintWithoutAWindow) {
     const char* option;
     std::string out_starts;
   } cases[] = {
-      {"--help", "Использование: krt-n56-setup [--demo]\n"},
+      {"--help", "Использование: krt-n56-setup [--demo] [--lang ru|en]\n"},
       {"--version", "krt-n56-setup "},
   };
   for (const auto& c : cases) {
