@@ -36,7 +36,16 @@ class TPgServer {
     Run(std::string(kBin) + "initdb -D " + Data() + " -U krt --pwfile=" + (dir_ / "pw").string() +
         " --auth-local=trust --auth-host=scram-sha-256 >" + (dir_ / "initdb.log").string() +
         " 2>&1");
-    Start();
+    // The free port may be taken by another test between choosing and binding:
+    // a new one then, as often as that happens in a row.
+    bool started = TryStart();
+    for (int attempt = 0;
+         !started && attempt < 5 && Log().find("Address already in use") != std::string::npos;
+         ++attempt) {
+      port_ = FreePort();
+      started = TryStart();
+    }
+    if (!started) ADD_FAILURE() << "the server did not start:\n" << Log();
   }
   ~TPgServer() {
     Thaw();
@@ -61,10 +70,7 @@ class TPgServer {
            {dir_ / "data" / "postmaster.pid", dir_ / socket, dir_ / (socket + ".lock")})
         std::filesystem::remove(file);
     }
-    const auto log = dir_ / "server.log";
-    if (Ctl("start -w -l " + log.string()) == 0) return;
-    std::ifstream in(log);
-    ADD_FAILURE() << "the server did not start:\n" << in.rdbuf();
+    if (!TryStart()) ADD_FAILURE() << "the server did not start:\n" << Log();
   }
   void Stop() { Ctl("stop -m fast"); }
   // The postmaster killed outright, as by a power cut of the server.
@@ -107,6 +113,14 @@ class TPgServer {
 
  private:
   std::string Data() const { return (dir_ / "data").string(); }
+  bool TryStart() const {
+    std::filesystem::remove(dir_ / "server.log");
+    return Ctl("start -w -l " + (dir_ / "server.log").string()) == 0;
+  }
+  std::string Log() const {
+    std::ifstream in(dir_ / "server.log");
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
   static bool Root() { return geteuid() == 0; }
   static std::string AsOwner(const std::string& command) {
     return Root() ? "runuser -u nobody -- sh -c '" + command + "'" : command;
