@@ -74,11 +74,6 @@ class InventoryWindowTest : public ::testing::Test {
 };
 
 TEST_F(InventoryWindowTest, ScansTheCheckedLinesAtOnceSavesThemAndPicksASensor) {
-#ifdef _WIN32
-  // The lines here are files standing in for adapters, which only POSIX lists;
-  // Windows lists the ports the system has (the Win32 window's test scans the demo's).
-  GTEST_SKIP() << "files as serial devices are POSIX's";
-#endif
   Create();
   // "Сервис" → "Инвентаризация…" opens it, as F6 does.
   const auto menus = window->Menus();
