@@ -9,7 +9,8 @@
 class TModbus;
 
 // From the request's last byte to the reply's first byte in, in microseconds;
-// nullopt before the first reply. On a network line, whose far speed the link
-// does not know, the counts keep the request's own time on the far wire: the
-// wait grows by it, never falls short.
+// nullopt before the first reply. Behind a device server or gateway (tcp://,
+// mbtcp://) the link does not know the far line's speed and counts from handing
+// the request over; the request's 8 characters at the sensor's 9600 bit/s are
+// taken off here.
 std::optional<uint32_t> LineTurnaroundUs(const TModbus& link);
