@@ -2,7 +2,8 @@
 # Keys typed at the keyboard, not posted messages: on a virtual X display
 # with a window manager (openbox, without key bindings of its own: it gives
 # the keyboard focus to a new window, as a desktop does), xdotool presses F5 (the monitor opens) and Alt+F4 (the
-# monitor closes, the main window stays), then Alt+F4 again (the program
+# monitor closes, the main window stays), F6 and Alt+F4 (the same for the
+# inventory), then Alt+F4 again (the program
 # ends), through Wine's X11 driver as a user's keys arrive. Its own Wine prefix
 # (build-win/wine-keys), so that the window tests' prefix keeps its null display.
 # Usage: keyboard_test.sh krt-n56-setup.exe source-dir
@@ -79,7 +80,14 @@ xdotool key alt+F4
 wait_for '[ -z "$(window_of Монитор)" ]' "Alt+F4 did not close the monitor"
 [ -n "$(window_of "$main")" ] || { echo "FAILED: the main window went with it" >&2; exit 1; }
 focus "$main"
+xdotool key F6
+wait_for '[ -n "$(window_of Инвентаризация)" ]' "F6 did not open the inventory"
+focus Инвентаризация
+xdotool key alt+F4
+wait_for '[ -z "$(window_of Инвентаризация)" ]' "Alt+F4 did not close the inventory"
+[ -n "$(window_of "$main")" ] || { echo "FAILED: the main window went with the inventory" >&2; exit 1; }
+focus "$main"
 xdotool key alt+F4
 wait_for '! kill -0 $app_pid 2>/dev/null' "Alt+F4 did not end the program"
 app_pid=
-echo "F5, Alt+F4 on the monitor, Alt+F4 on the window: as typed"
+echo "F5 and F6, Alt+F4 on the monitor and the inventory, Alt+F4 on the window: as typed"
