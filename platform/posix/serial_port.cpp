@@ -8,10 +8,12 @@
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
+#include <optional>
 
 #include <linux/serial.h>
 
 #include <cerrno>
+#include <optional>
 
 #include "platform/posix/fd.h"
 #include "platform/posix/poll_wait.h"
@@ -66,6 +68,23 @@ bool WouldBlock(ssize_t n, short revents) {
     return false;
   }
   return true;
+}
+
+// Waits until the port is ready for events; what ends the transfer instead
+// (a stop, the deadline, a failed wait) when it is not.
+std::optional<SerialPort::Result> Await(int fd, short events, NativeHandle stop, int64_t deadline,
+                                        short& revents) {
+  switch (WaitFd(fd, events, stop, deadline, revents)) {
+    case Wake::kStop:
+      return SerialPort::Result::kStopped;
+    case Wake::kTimeout:
+      return SerialPort::Result::kTimeout;
+    case Wake::kFailed:
+      return SerialPort::Result::kWaitFailed;
+    case Wake::kReady:
+      break;
+  }
+  return std::nullopt;
 }
 
 // The terminal this program runs in: its controlling terminal (also as
@@ -202,16 +221,7 @@ SerialPort::Result SerialPort::Write(const uint8_t* data, size_t count, NativeHa
   size_t done = 0;
   for (;;) {
     short revents = 0;
-    switch (WaitFd(native_->fd, POLLOUT, stop, deadline, revents)) {
-      case Wake::kStop:
-        return Result::kStopped;
-      case Wake::kTimeout:
-        return Result::kTimeout;
-      case Wake::kFailed:
-        return Result::kWaitFailed;
-      case Wake::kReady:
-        break;
-    }
+    if (const auto ended = Await(native_->fd, POLLOUT, stop, deadline, revents)) return *ended;
     const ssize_t n = write(native_->fd, data + done, count - done);
     if (WouldBlock(n, revents)) continue;
     if (n < 0) return Result::kFailed;
@@ -226,16 +236,7 @@ SerialPort::Result SerialPort::ReadSome(uint8_t* buffer, size_t size, size_t& co
   const int64_t deadline = NowNs() + int64_t{timeout_ms} * kNsPerMs;
   for (;;) {
     short revents = 0;
-    switch (WaitFd(native_->fd, POLLIN, stop, deadline, revents)) {
-      case Wake::kStop:
-        return Result::kStopped;
-      case Wake::kTimeout:
-        return Result::kTimeout;
-      case Wake::kFailed:
-        return Result::kWaitFailed;
-      case Wake::kReady:
-        break;
-    }
+    if (const auto ended = Await(native_->fd, POLLIN, stop, deadline, revents)) return *ended;
     const ssize_t n = read(native_->fd, buffer, size);
     if (WouldBlock(n, revents)) continue;
     if (n < 0) return Result::kFailed;
