@@ -179,8 +179,12 @@ void TInventoryDialog::Layout() {
   const int widths[kInventoryFieldCount] = {150, 55, 80, 50, 70, 60, 0};
   int used = 0;
   for (int c = 0; c + 1 < kInventoryFieldCount; ++c) {
-    ListView_SetColumnWidth(RowsList, c, Scale(widths[c], dpi));
-    used += Scale(widths[c], dpi);
+    // Never narrower than its caption, which may be longer in another language.
+    const std::wstring caption = Wide(Tr(kInventoryColumns[c]));
+    const int column = std::max(
+        Scale(widths[c], dpi), ListView_GetStringWidth(RowsList, caption.c_str()) + Scale(14, dpi));
+    ListView_SetColumnWidth(RowsList, c, column);
+    used += column;
   }
   ListView_SetColumnWidth(RowsList, kInventoryFieldCount - 1,
                           std::max(width - used - Scale(24, dpi), 60));
