@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/text/tr.h"
 #include "log/failure.h"
 #include "platform/win32/utf.h"
 #include "ui/win32/controls.h"
@@ -25,12 +26,13 @@ std::wstring Wide(const std::string& text) {
   return platform::win32::Wide(text);
 }
 
+// The captions are the tables' (inventory_view.h), looked up here.
 HWND MakeButton(HWND parent, const char* text, int id) {
-  return MakeChild(parent, WC_BUTTONW, Wide(text).c_str(), WS_TABSTOP | BS_PUSHBUTTON, id);
+  return MakeChild(parent, WC_BUTTONW, Wide(Tr(text)).c_str(), WS_TABSTOP | BS_PUSHBUTTON, id);
 }
 
 HWND MakeLabel(HWND parent, const char* text, DWORD style = 0) {
-  return MakeChild(parent, WC_STATICW, Wide(text).c_str(), SS_LEFT | SS_NOPREFIX | style);
+  return MakeChild(parent, WC_STATICW, Wide(Tr(text)).c_str(), SS_LEFT | SS_NOPREFIX | style);
 }
 
 HWND MakeList(HWND parent, int id, DWORD extra) {
@@ -43,7 +45,7 @@ HWND MakeList(HWND parent, int id, DWORD extra) {
 }
 
 void AddColumn(HWND list, int index, const char* caption) {
-  std::wstring text = Wide(caption);
+  std::wstring text = Wide(Tr(caption));
   LVCOLUMNW column{};
   column.mask = LVCF_TEXT | LVCF_WIDTH;
   column.cx = 80;
@@ -74,7 +76,7 @@ const wchar_t* TInventoryDialog::ClassName() {
 TInventoryDialog::TInventoryDialog(TMainWindow& main, HWND owner)
     : window_(*this, main), owner_(owner) {
   RegisterWindowClass(kClassName, ObjectWindowProc<TInventoryDialog>, COLOR_BTNFACE + 1, true);
-  HWND hwnd = CreateWindowExW(kExStyle, kClassName, Wide(kInventoryCaption).c_str(), kStyle,
+  HWND hwnd = CreateWindowExW(kExStyle, kClassName, Wide(Tr(kInventoryCaption)).c_str(), kStyle,
                               CW_USEDEFAULT, CW_USEDEFAULT, kWidth, kHeight, owner, nullptr,
                               GetModuleHandleW(nullptr), this);
   if (!hwnd) RaiseLastLogError();
@@ -157,7 +159,7 @@ void TInventoryDialog::Layout() {
   const int pad = Scale(20, dpi);
   wchar_t caption[64] = {};
   GetWindowTextW(StartButton, caption, 64);
-  SetWindowTextW(StartButton, Wide(kInventoryStopCaption).c_str());
+  SetWindowTextW(StartButton, Wide(Tr(kInventoryStopCaption)).c_str());
   const int start_width = fit(StartButton) + pad;
   SetWindowTextW(StartButton, caption);
   int right = client.right - margin;
@@ -177,8 +179,12 @@ void TInventoryDialog::Layout() {
   const int widths[kInventoryFieldCount] = {150, 55, 80, 50, 70, 60, 0};
   int used = 0;
   for (int c = 0; c + 1 < kInventoryFieldCount; ++c) {
-    ListView_SetColumnWidth(RowsList, c, Scale(widths[c], dpi));
-    used += Scale(widths[c], dpi);
+    // Never narrower than its caption, which may be longer in another language.
+    const std::wstring caption = Wide(Tr(kInventoryColumns[c]));
+    const int column = std::max(
+        Scale(widths[c], dpi), ListView_GetStringWidth(RowsList, caption.c_str()) + Scale(14, dpi));
+    ListView_SetColumnWidth(RowsList, c, column);
+    used += column;
   }
   ListView_SetColumnWidth(RowsList, kInventoryFieldCount - 1,
                           std::max(width - used - Scale(24, dpi), 60));
@@ -305,5 +311,6 @@ void TInventoryDialog::Wake() {
 
 std::string TInventoryDialog::AskSavePath(const std::string& proposed) {
   if (save_dialog) return save_dialog(proposed);
-  return AskSaveFile(hwnd_, kInventorySaveCaption, proposed, L"Excel (*.xlsx)\0*.xlsx\0", L"xlsx");
+  return AskSaveFile(hwnd_, Tr(kInventorySaveCaption), proposed, L"Excel (*.xlsx)\0*.xlsx\0",
+                     L"xlsx");
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/text/tr.h"
 #include "app/text/value_text.h"
 #include "device/modbus.h"
 #include "log/failure.h"
@@ -24,13 +25,14 @@ constexpr UINT kWakeMessage = WM_APP + 1;
 
 enum : int { kIdInterval = 200, kIdSpan, kIdPause, kIdClear, kIdSave };
 
+// The captions are the tables' (monitor_view.h), looked up here.
 HWND MakeButton(HWND parent, const char* text, int id) {
-  return MakeChild(parent, WC_BUTTONW, platform::win32::Wide(text).c_str(),
+  return MakeChild(parent, WC_BUTTONW, platform::win32::Wide(Tr(text)).c_str(),
                    WS_TABSTOP | BS_PUSHBUTTON, id);
 }
 
 HWND MakeLabel(HWND parent, const char* text, DWORD style = 0) {
-  return MakeChild(parent, WC_STATICW, platform::win32::Wide(text).c_str(),
+  return MakeChild(parent, WC_STATICW, platform::win32::Wide(Tr(text)).c_str(),
                    SS_LEFT | SS_NOPREFIX | style);
 }
 
@@ -45,9 +47,10 @@ TMonitor::TMonitor(std::unique_ptr<TModbus> link, HWND owner)
       Plot(readings_.Data(), [this] { return static_cast<double>(span_); }),
       owner_(owner) {
   RegisterWindowClass(kClassName, ObjectWindowProc<TMonitor>, COLOR_BTNFACE + 1, true);
-  HWND hwnd = CreateWindowExW(kExStyle, kClassName, platform::win32::Wide(kMonitorCaption).c_str(),
-                              kStyle, CW_USEDEFAULT, CW_USEDEFAULT, kWidth, kHeight, owner, nullptr,
-                              GetModuleHandleW(nullptr), this);
+  HWND hwnd =
+      CreateWindowExW(kExStyle, kClassName, platform::win32::Wide(Tr(kMonitorCaption)).c_str(),
+                      kStyle, CW_USEDEFAULT, CW_USEDEFAULT, kWidth, kHeight, owner, nullptr,
+                      GetModuleHandleW(nullptr), this);
   if (!hwnd) RaiseLastLogError();
   hwnd_ = hwnd;
   CreateComponents();
@@ -88,9 +91,9 @@ void TMonitor::CreateComponents() {
   Plot.Create(hwnd);
   StatsGrid.Create(hwnd, 0);
   StatsGrid.AlignValuesRight();
-  for (int c = 0; c < kStatColumnCount; ++c) StatsGrid.SetCell(c + 1, 0, kStatColumns[c]);
-  StatsGrid.SetCell(0, 1, RowCaption(kRowL));
-  StatsGrid.SetCell(0, 2, RowCaption(kRowT));
+  for (int c = 0; c < kStatColumnCount; ++c) StatsGrid.SetCell(c + 1, 0, Tr(kStatColumns[c]));
+  StatsGrid.SetCell(0, 1, Tr(RowCaption(kRowL)));
+  StatsGrid.SetCell(0, 2, Tr(RowCaption(kRowT)));
   LinkLabel = MakeLabel(hwnd, "");
   StatusLabel = MakeLabel(hwnd, "");
 }
@@ -122,9 +125,9 @@ void TMonitor::Layout() {
   SpanSpinEdit.SetBounds(x, margin, Scale(70, dpi), row);
   // The pause button as wide as its longer caption: the row never shifts.
   const int pad = Scale(20, dpi);
-  SetWindowTextW(PauseButton, platform::win32::Wide(kContinueCaption).c_str());
+  SetWindowTextW(PauseButton, platform::win32::Wide(Tr(kContinueCaption)).c_str());
   const int pause_width = fit(PauseButton) + pad;
-  SetPauseCaption(readings_.Reading() ? kPauseCaption : kContinueCaption);
+  SetPauseCaption(Tr(readings_.Reading() ? kPauseCaption : kContinueCaption));
   int right = client.right - margin;
   for (auto [button, width] : {std::pair{SaveButton, fit(SaveButton) + pad},
                                {ClearButton, fit(ClearButton) + pad},
@@ -271,7 +274,7 @@ void TMonitor::SetPauseCaption(const std::string& caption) {
 
 std::string TMonitor::AskSavePath(const std::string& proposed) {
   if (save_dialog) return save_dialog(proposed);
-  return AskSaveFile(hwnd_, kSaveCaption, proposed, L"CSV (*.csv)\0*.csv\0", L"csv");
+  return AskSaveFile(hwnd_, Tr(kSaveCaption), proposed, L"CSV (*.csv)\0*.csv\0", L"csv");
 }
 
 int TMonitor::Interval() const {
