@@ -153,6 +153,7 @@ int ListPorts(const TModbus& link) {
   return kExitDone;
 }
 
+// Why journal --sync and --from-db cannot run.
 std::string NoDatabaseText() {
   return TrFormat("База данных журнала не задана: [Journal] Database= в {}", WindowSettingsPath());
 }
