@@ -11,6 +11,7 @@
 #include "app/ops/inventory.h"
 #include "app/port/port_list.h"
 #include "app/store/inventory_xlsx.h"
+#include "app/text/tr.h"
 #include "cli/commands.h"
 #include "cli/live_line.h"
 #include "cli/output.h"
@@ -29,18 +30,18 @@ class Progress {
   explicit Progress(const std::chrono::steady_clock::time_point start) : start_(start) {}
 
   void Show(const TInventoryProgress& p) {
-    line_.Show(fmt::format(
-        "линий {}/{}, адресов {}/{}, датчиков {}, {:.1f} с", p.lines_done, p.lines, p.asked,
-        p.to_ask, p.sensors,
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count()));
+    line_.Show(
+        TrFormat("линий {}/{}, адресов {}/{}, датчиков {}, {:.1f} с", p.lines_done, p.lines,
+                 p.asked, p.to_ask, p.sensors,
+                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count()));
   }
   void LineDone(const TInventoryLine& line) {
     if (line_.Enabled()) return;
-    std::string text = fmt::format("{}: датчиков {}", line.line, line.sensors);
-    if (line.collisions > 0) text += fmt::format(", коллизий {}", line.collisions);
-    if (!line.failure.empty()) text += ", отказ: " + line.failure;
-    if (line.stopped) text += ", прервано";
-    PrintProblem(text + fmt::format(", {:.1f} с", line.seconds));
+    std::string text = TrFormat("{}: датчиков {}", line.line, line.sensors);
+    if (line.collisions > 0) text += TrFormat(", коллизий {}", line.collisions);
+    if (!line.failure.empty()) text += TrFormat(", отказ: {}", line.failure);
+    if (line.stopped) text += Tr(", прервано");
+    PrintProblem(text + TrFormat(", {:.1f} с", line.seconds));
   }
   void Clear() { line_.Clear(); }
 
@@ -56,7 +57,7 @@ int RunInventoryCommand(const CliArgs& args, const TPortMap& map,
                         TJournalDatabase* db) {
   std::vector<std::string> lines = args.lines.empty() ? InventoryLines(map) : args.lines;
   if (lines.empty()) {
-    PrintProblem("Нет линий для опроса: list-ports не нашёл ни одного порта; укажите линии");
+    PrintProblem(Tr("Нет линий для опроса: list-ports не нашёл ни одного порта; укажите линии"));
     return kExitFailed;
   }
   const auto start = std::chrono::steady_clock::now();
@@ -108,7 +109,7 @@ int RunInventoryCommand(const CliArgs& args, const TPortMap& map,
       if (!done) progress.Show(inventory.Progress());
     }
   }
-  if (inventory.Stopped()) PrintProblem("Инвентаризация прервана: список неполный");
+  if (inventory.Stopped()) PrintProblem(Tr("Инвентаризация прервана: список неполный"));
   if (!args.xlsx.empty()) {
     try {
       // Saved, but not word for word: said, and the run goes on as it was.

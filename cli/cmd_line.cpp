@@ -11,6 +11,7 @@
 #include "app/store/ini_file.h"
 #include "app/store/journal.h"
 #include "app/store/settings.h"
+#include "app/text/tr.h"
 #include "app/text/value_text.h"
 #include "cli/commands.h"
 #include "cli/output.h"
@@ -47,8 +48,9 @@ void Bell() {
 std::string WhereText(const TLineTurn& turn, const std::string& serial) {
   const std::string reported = turn.reported ? std::to_string(*turn.reported) : "?";
   if (turn.stopped) {
-    if (turn.where == TLineWhere::kUntouched) return "Прервано: датчик " + serial + " не изменён";
-    return fmt::format(
+    if (turn.where == TLineWhere::kUntouched)
+      return TrFormat("Прервано: датчик {} не изменён", serial);
+    return TrFormat(
         "Прервано: датчик {} мог получить адрес {}, но это не проверено; проверьте его отдельно",
         serial, turn.address);
   }
@@ -56,13 +58,13 @@ std::string WhereText(const TLineTurn& turn, const std::string& serial) {
     case TLineWhere::kUntouched:
       return {};
     case TLineWhere::kNewAddress:
-      return fmt::format("Датчик {} отвечает как адрес {}: адрес {} занят им", serial, reported,
-                         turn.address);
+      return TrFormat("Датчик {} отвечает как адрес {}: адрес {} занят им", serial, reported,
+                      turn.address);
     case TLineWhere::kOldAddress:
-      return fmt::format("Датчик {} сообщает адрес {}: адрес {} остаётся свободным", serial,
-                         reported, turn.address);
+      return TrFormat("Датчик {} сообщает адрес {}: адрес {} остаётся свободным", serial, reported,
+                      turn.address);
     case TLineWhere::kUnknown:
-      return fmt::format(
+      return TrFormat(
           "Датчик {} не найден после перезагрузки: адрес {} пропущен, проверьте датчик отдельно",
           serial, turn.address);
   }
@@ -79,20 +81,21 @@ int RunLineCommand(TModbus& modbus, const CliArgs& args) {
   plan.restart_budget_ms = ReadLineSettings(TIniFile(WindowSettingsPath())).restart_budget_ms;
   TLineHooks hooks;
   hooks.journal_failed = PrintProblem;
-  hooks.waiting = [] { Prompt("Подключите датчик (ожидание ответа по адресу 0)...\n"); };
+  hooks.waiting = [] { Prompt(Tr("Подключите датчик (ожидание ответа по адресу 0)...\n")); };
   hooks.again = [](int32_t serial, uint8_t address) {
-    Tell(fmt::format("Датчик {} уже получил адрес {} и повторно не настраивается; отключите его",
-                     SerialNumberText(serial), address));
+    Tell(TrFormat("Датчик {} уже получил адрес {} и повторно не настраивается; отключите его",
+                  SerialNumberText(serial), address));
   };
   hooks.trouble = [](const std::string& failure) {
-    Tell("Адрес 0: " + failure + ". Оставьте на линии один датчик");
+    Tell(TrFormat("Адрес 0: {}. Оставьте на линии один датчик", failure));
   };
   TAdviceOnce advice;
   hooks.done = [&modbus, &advice](const TLineTurn& turn) {
     const std::string serial =
         turn.serial_number ? SerialNumberText(*turn.serial_number) : std::string("?");
     // Nobody reads the results any more: the line ends rather than configure unseen.
-    if (!PrintLine(fmt::format("{} → {}: {}", serial, turn.address, turn.result))) {
+    if (!PrintLine(
+            fmt::format("{} → {}: {}", serial, turn.address, JournalResultText(turn.result)))) {
       modbus.RequestStop();
       return;
     }
@@ -106,9 +109,9 @@ int RunLineCommand(TModbus& modbus, const CliArgs& args) {
     }
     if (turn.stopped) return;
     Bell();
-    Prompt("Отключите датчик\n");
+    Prompt(Tr("Отключите датчик\n"));
   };
   const TLineSummary summary = RunProductionLine(modbus, plan, hooks);
-  PrintLine(fmt::format("Настроено: {}, с ошибкой: {}", summary.configured, summary.failed));
+  PrintLine(TrFormat("Настроено: {}, с ошибкой: {}", summary.configured, summary.failed));
   return summary.failed == 0 ? kExitDone : kExitFailed;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/ops/scan.h"
+#include "app/text/tr.h"
 #include "app/text/value_text.h"
 #include "cli/commands.h"
 #include "cli/live_line.h"
@@ -48,18 +49,18 @@ int RunScanCommand(TModbus& modbus, const CliArgs& args) {
                             VersionText(step.found->version)));
     collision = collision || step.collision;
     if (failed)
-      PrintProblem(fmt::format("адрес {}: {}", step.address,
-                               step.collision ? "несколько датчиков" : step.failure));
+      PrintProblem(TrFormat("адрес {}: {}", step.address,
+                            step.collision ? Tr("несколько датчиков") : step.failure));
     if (!step.again) bar.Show(step.address);
   });
   bar.Clear();
   if (collision) {
     PrintProblem(
-        "Несколько датчиков с одним адресом: подключайте их по одному и давайте каждому свой "
-        "адрес (krt-n56-cli start N).");
+        Tr("Несколько датчиков с одним адресом: подключайте их по одному и давайте каждому свой "
+           "адрес (krt-n56-cli start N)."));
     return kExitCollision;
   }
   if (!found.empty()) return kExitDone;
-  PrintProblem(fmt::format("Ни один датчик не ответил по адресам {}..{}", range.from, range.to));
+  PrintProblem(TrFormat("Ни один датчик не ответил по адресам {}..{}", range.from, range.to));
   return kExitFailed;
 }

@@ -4,6 +4,7 @@
 
 #include "app/ops/watch.h"
 #include "app/port/failure_advice.h"
+#include "app/text/tr.h"
 #include "app/text/value_text.h"
 #include "cli/commands.h"
 #include "cli/output.h"
@@ -30,6 +31,6 @@ int RunWatchCommand(TModbus& modbus, const CliArgs& args) {
   // Also after Ctrl+C, which ends the watch normally.
   if (args.stats)
     for (const auto& [address, stats] : modbus.GetLineStats().ByAddress())
-      PrintLine(fmt::format("Связь, адрес {}: {}", address, LineStatsText(stats)));
+      PrintLine(TrFormat("Связь, адрес {}: {}", address, LineStatsShownText(stats)));
   return failed ? kExitFailed : kExitDone;
 }

@@ -66,7 +66,7 @@ TRow RowOf(CliCommand command) {
 
 // "L, мм\t12.500": a row as the window's grid shows it.
 void PrintRow(TRow row, const std::string& text) {
-  PrintLine(std::string(RowCaption(row)) + "\t" + text);
+  PrintLine(std::string(Tr(RowCaption(row))) + "\t" + text);
 }
 
 // Runs one command; its value, if any, goes to stdout. The exit status of a
@@ -98,7 +98,8 @@ int Execute(TModbus& modbus, const CliArgs& args, TFailureScene& scene) {
       std::fprintf(stderr, "%s\n", AddressMismatchText(readings).c_str());
       return kExitAddressMismatch;
     }
-    std::fprintf(stderr, "Датчик не ответил по новому адресу %u\n", unsigned{args.value});
+    std::fprintf(stderr, "%s\n",
+                 TrFormat("Датчик не ответил по новому адресу {}", unsigned{args.value}).c_str());
     return kExitNoReadBack;
   }
   modbus.SetAddress(args.address);
@@ -145,11 +146,16 @@ int ListPorts(const TModbus& link) {
   // Said, not printed: a script reading stdout finds no port in it.
   if (lines.empty())
     PrintProblem(
-        "Последовательных портов не найдено. Порт можно задать строкой COMn=УСТРОЙСТВО "
-        "в разделе \"Ports\" файла настроек " +
-        WindowSettingsPath() + " или ключом --port.");
+        TrFormat("Последовательных портов не найдено. Порт можно задать строкой COMn=УСТРОЙСТВО "
+                 "в разделе \"Ports\" файла настроек {} или ключом --port.",
+                 WindowSettingsPath()));
   for (const TPortLine& line : lines) PrintLine(PortLineText(line));
   return kExitDone;
+}
+
+// Why journal --sync and --from-db cannot run.
+std::string NoDatabaseText() {
+  return TrFormat("База данных журнала не задана: [Journal] Database= в {}", WindowSettingsPath());
 }
 
 // How long journal --sync waits for the server.
@@ -171,8 +177,7 @@ int SaveJournal(const std::string& xlsx) {
 // warned: the database's setting was there, and why it is not used was said.
 int SavePlantXlsx(const CliArgs& args, TJournalDatabase* db, bool warned) {
   if (!db) {
-    if (!warned)
-      PrintProblem("База данных журнала не задана: [Journal] Database= в " + WindowSettingsPath());
+    if (!warned) PrintProblem(NoDatabaseText());
     return kExitFailed;
   }
   // This bench's own records first, so the workbook has what it just did. A
@@ -180,9 +185,10 @@ int SavePlantXlsx(const CliArgs& args, TJournalDatabase* db, bool warned) {
   const TSendReport report = db->Sender().FlushFor(2 * kDbConnectLimitMs);
   std::string since;
   if (const size_t waiting = db->Waiting(&since)) {
-    PrintProblem("Записи этого стенда не отправлены в базу данных и в книгу не вошли: " +
-                 std::to_string(waiting) + " (с " + since + ")" +
-                 (report.advice.empty() ? std::string() : ". " + report.advice));
+    PrintProblem(
+        TrFormat("Записи этого стенда не отправлены в базу данных и в книгу не вошли: {} (с {})",
+                 waiting, since) +
+        (report.advice.empty() ? std::string() : ". " + report.advice));
   }
   // Nothing sets it: Ctrl+C ends the program, and with it the connection.
   const platform::Event stop(platform::Event::Mode::kManualReset);
@@ -203,15 +209,15 @@ int SavePlantXlsx(const CliArgs& args, TJournalDatabase* db, bool warned) {
 // What waits for the database goes now: what was sent, what still waits.
 int SyncJournal(TJournalDatabase* db) {
   if (!db) {
-    PrintProblem("База данных журнала не задана: [Journal] Database= в " + WindowSettingsPath());
+    PrintProblem(NoDatabaseText());
     return kExitFailed;
   }
   const TSendReport report = db->Sender().FlushFor(kSyncLimitMs);
   std::string since;
   const size_t waiting = db->Waiting(&since);
-  PrintLine("Отправлено в базу данных: " + std::to_string(report.sent));
-  PrintLine("Ждут отправки: " + std::to_string(waiting) +
-            (waiting ? " (с " + since + ")" : std::string()));
+  PrintLine(TrFormat("Отправлено в базу данных: {}", report.sent));
+  PrintLine(waiting ? TrFormat("Ждут отправки: {} (с {})", waiting, since)
+                    : TrFormat("Ждут отправки: {}", waiting));
   if (const std::string aside = db->SetAsideNote(); !aside.empty()) PrintLine(aside);
   if (waiting == 0) return kExitDone;
   if (report.problem) PrintProblem(report.advice.empty() ? report.problem.text : report.advice);
@@ -254,7 +260,8 @@ int Run(const CliArgs& args) {
   if (args.port.empty()) {
     // A script that left it out must still see which port was asked.
     modbus.SetPortName(kDefaultCliPort);
-    std::fprintf(stderr, "Порт не указан (--port), взят %s\n", PortWithDevice(modbus).c_str());
+    std::fprintf(stderr, "%s\n",
+                 TrFormat("Порт не указан (--port), взят {}", PortWithDevice(modbus)).c_str());
   } else {
     modbus.SetPortName(args.port);
   }
@@ -304,14 +311,16 @@ int main(int argc, char** argv) {
       language.error.empty() ? ParseCliArgs(words) : CliParse{CliUsageError{language.error}};
   if (const auto rc = Answer(parse)) return *rc;
   if (LogFolderMissing())
-    std::fprintf(stderr, "krt-n56-cli: лог не ведётся: нет папки, доступной для записи: %s\n",
-                 Log->GetFileName().c_str());
+    std::fprintf(stderr, "krt-n56-cli: %s\n",
+                 TrFormat("лог не ведётся: нет папки, доступной для записи: {}", Log->GetFileName())
+                     .c_str());
   StartDebugLog();
   int rc = Run(std::get<CliArgs>(parse));
   if (!OutputDelivered()) {
-    const std::string text = "Вывод не записан: " + platform::ErrorText(OutputError());
-    Log->Write(text, llError);
-    std::fputs((text + "\n").c_str(), stderr);
+    // The log keeps its own words; the user reads them in the run's language.
+    const std::string reason = platform::ErrorText(OutputError());
+    Log->Write("Вывод не записан: " + reason, llError);
+    std::fputs((TrFormat("Вывод не записан: {}", reason) + "\n").c_str(), stderr);
     rc = kExitFailed;
   }
   Log->Write("", llInfo);

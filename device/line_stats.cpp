@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/tr_format.h"
+
 TTurnaround TurnaroundOf(std::vector<double> samples_ms) {
   if (samples_ms.empty()) return {};
   std::sort(samples_ms.begin(), samples_ms.end());
@@ -43,17 +45,31 @@ TAddressStats TLineStats::Total() const {
   return total;
 }
 
-std::string LineStatsText(const TAddressStats& s) {
+namespace {
+
+std::string StatsText(const TAddressStats& s, bool shown) {
   const double share =
       s.requests == 0 ? 0
                       : 100.0 * static_cast<double>(s.replies) / static_cast<double>(s.requests);
-  std::string text = fmt::format(
-      "запросов {}, ответов {} ({:.0f}%), таймаутов {}, искажённых {}, исключений {}, эхо {}",
+  std::string text = platform::FormatShown(
+      shown,
+      N_("запросов {}, ответов {} ({:.0f}%), таймаутов {}, искажённых {}, исключений {}, эхо {}"),
       s.requests, s.replies, share, s.timeouts, s.garbled, s.exceptions, s.echoes);
   if (!s.turnaround_ms.empty()) {
     const TTurnaround t = TurnaroundOf(s.turnaround_ms);
-    text += fmt::format(", ответ через {:.1f}/{:.1f}/{:.1f} мс (медиана/99%/макс)", t.median, t.p99,
-                        t.max);
+    text +=
+        platform::FormatShown(shown, N_(", ответ через {:.1f}/{:.1f}/{:.1f} мс (медиана/99%/макс)"),
+                              t.median, t.p99, t.max);
   }
   return text;
+}
+
+}  // namespace
+
+std::string LineStatsText(const TAddressStats& s) {
+  return StatsText(s, false);
+}
+
+std::string LineStatsShownText(const TAddressStats& s) {
+  return StatsText(s, true);
 }

@@ -54,3 +54,6 @@ class TLineStats {
 // исключений 0, эхо 0, ответ через 3.1/3.4/5.0 мс (медиана/99%/макс)"; the
 // turnaround only when there is one.
 std::string LineStatsText(const TAddressStats& stats);
+// The same in the run's language (platform::Tr), for the user; the log keeps
+// LineStatsText.
+std::string LineStatsShownText(const TAddressStats& stats);

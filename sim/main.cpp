@@ -6,14 +6,20 @@
 
 #include "log/failure.h"
 #include "platform/close_request.h"
+#include "platform/language_choice.h"
 #include "platform/os_error.h"
 #include "platform/posix/pty.h"
+#include "platform/ui_language.h"
 #include "sim/options.h"
 #include "sim/sensor_sim.h"
 
 int main(int argc, char** argv) {
-  std::string error;
-  auto options = sim::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+  std::vector<std::string> args(argv + 1, argv + argc);
+  // --lang, else the system's language: the simulator has no settings file.
+  const std::optional<std::string> lang = platform::TakeLanguageOption(args);
+  std::string error = platform::ApplyLanguage(lang, "", platform::SystemLanguage()).error;
+  std::optional<sim::Options> options;
+  if (error.empty()) options = sim::ParseOptions(args, error);
   if (!options) {
     std::fprintf(stderr, "%s\n%s", error.c_str(), sim::Usage().c_str());
     return 2;

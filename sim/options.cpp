@@ -5,9 +5,14 @@
 #include <limits>
 #include <map>
 
+#include "platform/tr_format.h"
+
 namespace sim {
 
 namespace {
+
+using platform::Tr;
+using platform::TrFormat;
 
 template <typename T>
 bool ParseNumber(const std::string& text, T& out) {
@@ -78,8 +83,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       continue;
     }
     if (i + 1 >= args.size()) {
-      error = name.rfind("--", 0) == 0 ? "ключу " + name + " нужно значение"
-                                       : "неизвестный аргумент " + name;
+      error = name.rfind("--", 0) == 0 ? TrFormat("ключу {} нужно значение", name)
+                                       : TrFormat("неизвестный аргумент {}", name);
       return std::nullopt;
     }
     const std::string& v = args[++i];
@@ -129,26 +134,26 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       ok = it != FaultNames().end();
       if (ok) o.config.fault = it->second;
     } else {
-      error = "неизвестный ключ " + name;
+      error = TrFormat("неизвестный ключ {}", name);
       return std::nullopt;
     }
     if (!ok || v.empty()) {
-      error = "недопустимое значение ключа " + name + ": " + v;
+      error = TrFormat("недопустимое значение ключа {}: {}", name, v);
       return std::nullopt;
     }
   }
   if (o.line > 0 && o.addresses.size() > 1) {
-    error =
-        "--line принимает не больше одного --addr: адрес, с которым приходит каждый новый датчик";
+    error = Tr(
+        "--line принимает не больше одного --addr: адрес, с которым приходит каждый новый датчик");
     return std::nullopt;
   }
   if (!o.device.empty()) ++o.lines;
   if (o.lines > 1) {
-    error = "линия одна: --device, --tcp, --rfc2217 или --mbtcp, один раз";
+    error = Tr("линия одна: --device, --tcp, --rfc2217 или --mbtcp, один раз");
     return std::nullopt;
   }
   if (!o.link.empty() && o.network) {
-    error = "--link называет терминал, а у сетевой линии его нет";
+    error = Tr("--link называет терминал, а у сетевой линии его нет");
     return std::nullopt;
   }
   if (!o.addresses.empty()) o.config.address = o.addresses.front();
@@ -175,7 +180,7 @@ LinePlan LineOf(const Options& options) {
 }
 
 std::string Usage() {
-  return R"(Использование: krt-n56-sim [ключи]
+  return Tr(R"(Использование: krt-n56-sim [ключи]
 Имитатор датчика KRT-N56: ведомый Modbus RTU, 9600 8N1. Первой строкой
 печатает путь терминала (или адрес), на котором отвечает; завершается по
 Ctrl+C или SIGTERM.
@@ -226,7 +231,8 @@ Ctrl+C или SIGTERM.
                            печатает rfc2217://127.0.0.1:ПОРТ
   --mbtcp ПОРТ             то же как шлюз Modbus TCP (номер устройства — адрес);
                            печатает mbtcp://127.0.0.1:ПОРТ
-)";
+  --lang ru|en             язык справки и сообщений; по умолчанию язык системы
+)");
 }
 
 }  // namespace sim

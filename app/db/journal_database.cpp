@@ -2,6 +2,7 @@
 
 #include "app/db/journal_record.h"
 #include "app/store/settings.h"
+#include "app/text/tr.h"
 #include "log/failure.h"
 #include "log/log.h"
 
@@ -55,15 +56,13 @@ size_t TJournalDatabase::Waiting(std::string* since) const {
 std::string TJournalDatabase::SetAsideNote() const {
   const size_t count = outbox_.SetAsideCount();
   if (count == 0) return {};
-  return "Отвергнуто базой данных: " + std::to_string(count) + ", отложены в " +
-         outbox_.RejectedPath();
+  return TrFormat("Отвергнуто базой данных: {}, отложены в {}", count, outbox_.RejectedPath());
 }
 
 std::string TJournalDatabase::WaitingNote() const {
   std::string since;
   const size_t count = Waiting(&since);
-  std::string note =
-      count ? "Не отправлено в базу данных: " + std::to_string(count) + " (с " + since + ")" : "";
+  std::string note = count ? TrFormat("Не отправлено в базу данных: {} (с {})", count, since) : "";
   if (const std::string aside = SetAsideNote(); !aside.empty())
     note += (note.empty() ? "" : "; ") + aside;
   return note;

@@ -8,7 +8,9 @@
 #include "app/db/journal_record.h"
 #include "app/db/pg_link.h"
 #include "app/store/inventory_xlsx.h"
+#include "app/store/journal.h"
 #include "app/store/journal_xlsx.h"
+#include "app/text/tr.h"
 #include "app/text/value_text.h"
 #include "log/failure.h"
 #include "log/log.h"
@@ -98,8 +100,8 @@ void Finish(TXlsxBook& book, const std::string& path, std::vector<std::string>& 
             const char* saved) {
   book.Close();
   Log->Write(saved + path, llInfo);
-  notes = book.Notes();
-  for (const std::string& note : notes) Log->Write(path + ": " + note, llWarning);
+  for (const std::string& note : book.Notes()) Log->Write(path + ": " + note, llWarning);
+  notes = book.Notes(true);
 }
 
 }  // namespace
@@ -161,14 +163,16 @@ std::vector<std::string> WritePlantJournalXlsx(const std::string& conninfo,
       params, nullptr);
   TXlsxBook book(xlsx_path, "Журнал завода не сохранён: ");
   std::vector<TXlsxColumn> columns = JournalXlsxColumns();
-  columns.insert(columns.end(), {{"Стенд", CellKind::kText}, {"Пользователь", CellKind::kText}});
-  TXlsxSheet& sheet = book.AddSheet(kJournalSheet, columns);
+  columns.insert(columns.end(),
+                 {{Tr("Стенд"), CellKind::kText}, {Tr("Пользователь"), CellKind::kText}});
+  TXlsxSheet& sheet = book.AddSheet(Tr(kJournalSheet), columns);
   std::vector<TPgRow> rows;
   do {
     exec("FETCH " + std::to_string(kFetchRows) + " FROM krt_plant", {}, &rows);
     for (const TPgRow& row : rows) {
       std::vector<std::string> cells = {LocalText(row[0])};
-      for (size_t i = 1; i < row.size(); ++i) cells.push_back(Text(row[i]));
+      for (size_t i = 1; i < row.size(); ++i)
+        cells.push_back(i == kJournalResultColumn ? JournalResultText(Text(row[i])) : Text(row[i]));
       sheet.AddRow(cells);
     }
   } while (rows.size() == static_cast<size_t>(kFetchRows));

@@ -5,13 +5,15 @@
 
 #include "device/modbus.h"
 #include "log/failure.h"
+#include "platform/catalogue.h"
 
 namespace {
 
 // A collision row's text: the scan reports it as a finding, with no text of its own.
+// Kept in Russian with the row; translated where the row is shown.
 const char kCollisionText[] =
-    "ответы нескольких датчиков наложились: похоже, этот адрес у нескольких датчиков";
-const char kStoppedText[] = "прервано: линия опрошена не до конца, список неполный";
+    N_("ответы нескольких датчиков наложились: похоже, этот адрес у нескольких датчиков");
+const char kStoppedText[] = N_("прервано: линия опрошена не до конца, список неполный");
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

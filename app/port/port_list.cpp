@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/text/tr.h"
 #include "app/text/value_text.h"
 #include "device/network_line.h"
 #include "log/log_escape.h"
@@ -27,31 +28,31 @@ std::string OrDash(const std::string& text) {
   return text.empty() ? "-" : Escaped(text);
 }
 
-// What stands behind the line's path, in words.
+// What stands behind the line's path, in the user's words.
 std::string What(const TPortLine& line) {
-  if (IsNetworkLine(line.path)) return "сетевая линия";
+  if (IsNetworkLine(line.path)) return Tr("сетевая линия");
   switch (line.state) {
     case SerialDeviceState::kMissing:
-      return "устройства нет";
+      return Tr("устройства нет");
     case SerialDeviceState::kNotSerial:
-      return "не последовательный порт: микросхемы UART за ним нет";
+      return Tr("не последовательный порт: микросхемы UART за ним нет");
     case SerialDeviceState::kPresent:
       break;
   }
-  if (!line.info) return "терминал";
+  if (!line.info) return Tr("терминал");
   // A port the system knows only by its driver ("serial8250") says so.
   const platform::SerialPortInfo& info = *line.info;
-  const std::string description = info.description.empty() ? std::string("последовательный порт")
-                                  : info.description == info.driver
-                                      ? "драйвер " + Escaped(info.driver)
-                                      : Escaped(info.description);
+  const std::string description =
+      info.description.empty() ? std::string(Tr("последовательный порт"))
+      : info.description == info.driver ? TrFormat("драйвер {}", Escaped(info.driver))
+                                        : Escaped(info.description);
   if (info.latency_timer_ms.empty()) return description;
-  return description + ", таймер задержки " + Escaped(info.latency_timer_ms) + " мс";
+  return TrFormat("{}, таймер задержки {} мс", description, Escaped(info.latency_timer_ms));
 }
 
 std::string Source(const TPortLine& line) {
-  if (!line.entry.empty()) return "строка раздела \"Ports\": " + Escaped(line.entry);
-  return line.name.empty() ? "имя COM не назначено" : "по умолчанию";
+  if (!line.entry.empty()) return TrFormat("строка раздела \"Ports\": {}", Escaped(line.entry));
+  return line.name.empty() ? Tr("имя COM не назначено") : Tr("по умолчанию");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "app/store/xlsx_book.h"
+#include "app/text/tr.h"
 #include "app/text/value_text.h"
 #include "log/log.h"
 
@@ -24,9 +25,9 @@ class TOriginSheet {
                const std::vector<TInventoryOrigin>& origins)
       : origins_(origins) {
     if (!origins_.empty())
-      columns.insert(columns.end(), {{"Стенд", CellKind::kText},
-                                     {"Пользователь", CellKind::kText},
-                                     {"Дата и время", CellKind::kDateTime}});
+      columns.insert(columns.end(), {{Tr("Стенд"), CellKind::kText},
+                                     {Tr("Пользователь"), CellKind::kText},
+                                     {Tr("Дата и время"), CellKind::kDateTime}});
     sheet_ = &book.AddSheet(name, columns);
   }
   void AddRow(std::vector<std::string> cells) {
@@ -46,14 +47,14 @@ class TOriginSheet {
 
 void AddRows(TXlsxBook& book, const std::vector<TInventoryRow>& rows,
              const std::vector<TInventoryOrigin>& origins) {
-  TOriginSheet sheet(book, "Инвентаризация",
-                     {{"Линия", CellKind::kText},
-                      {"Адрес", CellKind::kInteger},
-                      {"SN", CellKind::kInteger},
-                      {"Ver", CellKind::kText},
-                      {"L, мм", CellKind::kDecimal3},
-                      {"T, °C", CellKind::kDecimal1},
-                      {"Результат", CellKind::kText}},
+  TOriginSheet sheet(book, Tr("Инвентаризация"),
+                     {{Tr("Линия"), CellKind::kText},
+                      {Tr("Адрес"), CellKind::kInteger},
+                      {Tr(RowCaption(kRowSN)), CellKind::kInteger},
+                      {Tr(RowCaption(kRowVer)), CellKind::kText},
+                      {Tr(RowCaption(kRowL)), CellKind::kDecimal3},
+                      {Tr(RowCaption(kRowT)), CellKind::kDecimal1},
+                      {Tr("Результат"), CellKind::kText}},
                      origins);
   for (const TInventoryRow& row : rows) {
     const bool found = row.result == TInventoryResult::kFound;
@@ -66,16 +67,16 @@ void AddRows(TXlsxBook& book, const std::vector<TInventoryRow>& rows,
 
 void AddLines(TXlsxBook& book, const std::vector<TInventoryLine>& lines,
               const std::vector<TInventoryOrigin>& origins) {
-  TOriginSheet sheet(book, "Линии",
-                     {{"Линия", CellKind::kText},
-                      {"Датчиков", CellKind::kInteger},
-                      {"Коллизий", CellKind::kInteger},
-                      {"Отказ", CellKind::kText},
-                      {"Время, с", CellKind::kDecimal1}},
+  TOriginSheet sheet(book, Tr("Линии"),
+                     {{Tr("Линия"), CellKind::kText},
+                      {Tr("Датчиков"), CellKind::kInteger},
+                      {Tr("Коллизий"), CellKind::kInteger},
+                      {Tr("Отказ"), CellKind::kText},
+                      {Tr("Время, с"), CellKind::kDecimal1}},
                      origins);
   for (const TInventoryLine& line : lines)
     sheet.AddRow({line.line, std::to_string(line.sensors), std::to_string(line.collisions),
-                  line.stopped ? "прервано" : line.failure, NumberText(line.seconds)});
+                  line.stopped ? Tr("прервано") : Tr(line.failure), NumberText(line.seconds)});
 }
 
 }  // namespace
@@ -90,7 +91,6 @@ std::vector<std::string> WriteInventoryXlsx(const std::string& path,
   AddLines(book, lines, line_origins);
   book.Close();
   Log->Write("Инвентаризация сохранена: " + path, llInfo);
-  std::vector<std::string> notes = book.Notes();
-  for (const std::string& note : notes) Log->Write(path + ": " + note, llWarning);
-  return notes;
+  for (const std::string& note : book.Notes()) Log->Write(path + ": " + note, llWarning);
+  return book.Notes(true);
 }

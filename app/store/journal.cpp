@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "app/store/csv.h"
+#include "app/text/tr.h"
 #include "app/text/value_text.h"
 #include "log/log.h"
 #include "platform/exe_path.h"
@@ -17,12 +18,12 @@ std::string JournalPath() {
 }
 
 const std::vector<std::string>& JournalHeader() {
-  // The grid's captions where the grid has the value.
-  static const std::vector<std::string> kHeader = {"Дата и время",          "Порт",
-                                                   RowCaption(kRowSN),      RowCaption(kRowVer),
-                                                   RowCaption(kRowL),       RowCaption(kRowT),
-                                                   RowCaption(kRowOldAddr), "Адрес заданный",
-                                                   RowCaption(kRowNewAddr), "Результат"};
+  // The grid's captions where the grid has the value. Russian in every
+  // language (scripts read the file); the workbook shows them translated.
+  static const std::vector<std::string> kHeader = {
+      N_("Дата и время"),      N_("Порт"),        RowCaption(kRowSN),      RowCaption(kRowVer),
+      RowCaption(kRowL),       RowCaption(kRowT), RowCaption(kRowOldAddr), N_("Адрес заданный"),
+      RowCaption(kRowNewAddr), N_("Результат")};
   return kHeader;
 }
 
@@ -78,9 +79,15 @@ std::string JournalResult(const TReadings& readings) {
   return kJournalMismatch + std::to_string(*readings.new_address);
 }
 
+std::string JournalResultText(const std::string& result) {
+  const std::string mismatch = kJournalMismatch;
+  if (result.starts_with(mismatch)) return Tr(kJournalMismatch) + result.substr(mismatch.size());
+  return Tr(result);
+}
+
 std::string AddressMismatchText(const TReadings& readings) {
-  return "Адрес не совпал: датчику дан адрес " + std::to_string(readings.sent_address.value_or(0)) +
-         ", а по нему прочитан адрес " + std::to_string(readings.new_address.value_or(0));
+  return TrFormat("Адрес не совпал: датчику дан адрес {}, а по нему прочитан адрес {}",
+                  readings.sent_address.value_or(0), readings.new_address.value_or(0));
 }
 
 std::string JournalWarning(const std::string& failure, bool sensor_configured) {

@@ -8,17 +8,21 @@
 #include <vector>
 
 #include "app/text/readings.h"
+#include "platform/catalogue.h"
 #include "platform/clock.h"
 
 // The results besides a failure's own text.
-inline constexpr const char* kJournalOk = "настроен";
-inline constexpr const char* kJournalNoAnswer = "нет ответа по новому адресу";
+inline constexpr const char* kJournalOk = N_("настроен");
+inline constexpr const char* kJournalNoAnswer = N_("нет ответа по новому адресу");
 // Followed by the address read back.
-inline constexpr const char* kJournalMismatch = "адрес не совпал: прочитан ";
+inline constexpr const char* kJournalMismatch = N_("адрес не совпал: прочитан ");
 
 // The result of a "Пуск" that ran to its end: kJournalOk, kJournalNoAnswer or
 // kJournalMismatch with the address read back.
 std::string JournalResult(const TReadings& readings);
+// A result as the user reads it, in the run's language; the journal's file
+// keeps the Russian of JournalResult (or the failure's text).
+std::string JournalResultText(const std::string& result);
 // What a front end tells its user of a read-back that reported another
 // address (readings.AddressMismatch()).
 std::string AddressMismatchText(const TReadings& readings);

@@ -5,6 +5,7 @@
 #include "app/store/csv.h"
 #include "app/store/journal.h"
 #include "app/store/xlsx_book.h"
+#include "app/text/tr.h"
 #include "log/failure.h"
 #include "log/log.h"
 #include "platform/file.h"
@@ -43,7 +44,8 @@ void DropGuard(std::string& text) {
 
 std::vector<TXlsxColumn> JournalXlsxColumns() {
   std::vector<TXlsxColumn> columns;
-  for (const std::string& caption : JournalHeader()) columns.push_back({caption, KindOf(caption)});
+  for (const std::string& caption : JournalHeader())
+    columns.push_back({Tr(caption), KindOf(caption)});
   return columns;
 }
 
@@ -61,13 +63,22 @@ std::vector<std::string> WriteJournalXlsx(const std::string& csv_path,
   }
   TXlsxBook book(xlsx_path, "Журнал наладки не сохранён: ");
   TXlsxSheet* sheet = nullptr;
+  // The file's Russian header and result words, as the user reads them.
+  size_t result_column = kMaxColumns + 1;
   TCsvParser parser(
       [&](std::vector<std::string>& record) {
         for (std::string& field : record) DropGuard(field);
-        if (sheet) return sheet->AddRow(record);
+        if (sheet) {
+          if (result_column < record.size())
+            record[result_column] = JournalResultText(record[result_column]);
+          return sheet->AddRow(record);
+        }
         std::vector<TXlsxColumn> columns;
-        for (const std::string& caption : record) columns.push_back({caption, KindOf(caption)});
-        sheet = &book.AddSheet(kJournalSheet, columns);
+        for (size_t i = 0; i < record.size(); ++i) {
+          columns.push_back({Tr(record[i]), KindOf(record[i])});
+          if (record[i] == JournalHeader()[kJournalResultColumn]) result_column = i;
+        }
+        sheet = &book.AddSheet(Tr(kJournalSheet), columns);
       },
       kMaxField, kMaxRecord, kMaxColumns + 1);
   char buffer[65536];
@@ -82,7 +93,6 @@ std::vector<std::string> WriteJournalXlsx(const std::string& csv_path,
   if (!sheet) fail("файл пуст");
   book.Close();
   Log->Write("Журнал наладки сохранён: " + xlsx_path, llInfo);
-  std::vector<std::string> notes = book.Notes();
-  for (const std::string& note : notes) Log->Write(xlsx_path + ": " + note, llWarning);
-  return notes;
+  for (const std::string& note : book.Notes()) Log->Write(xlsx_path + ": " + note, llWarning);
+  return book.Notes(true);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/store/xlsx_book.h"
+#include "platform/catalogue.h"
 
 // The name a save dialog proposes.
 inline constexpr const char* kJournalXlsxName = "krt-n56-journal.xlsx";
@@ -26,6 +27,10 @@ inline constexpr const char* kJournalXlsxName = "krt-n56-journal.xlsx";
 std::vector<std::string> WriteJournalXlsx(const std::string& csv_path,
                                           const std::string& xlsx_path);
 
-// The workbook's sheet and its columns: the journal's header, each with its type.
-inline constexpr const char* kJournalSheet = "Журнал наладки";
+// The workbook's sheet and its columns: the journal's header, each with its
+// type, in the run's language (the file's own header stays Russian).
+inline constexpr const char* kJournalSheet = N_("Журнал наладки");
 std::vector<TXlsxColumn> JournalXlsxColumns();
+// The index of the journal's result column in its header; its words are
+// shown by JournalResultText.
+inline constexpr size_t kJournalResultColumn = 9;

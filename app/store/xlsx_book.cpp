@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "app/store/output_file.h"
+#include "app/text/tr.h"
 #include "platform/os_error.h"
 #include "platform/std_streams.h"
 
@@ -206,15 +207,18 @@ void TXlsxBook::Fail(const std::string& reason) {
   impl_->out.Fail(reason);
 }
 
-std::vector<std::string> TXlsxBook::Notes() const {
+std::vector<std::string> TXlsxBook::Notes(bool shown) const {
+  const auto text = [shown](const char* source, const auto&... args) {
+    return FormatShown(shown, source, args...);
+  };
   std::vector<std::string> notes;
   if (!impl_->bad_utf8_cell.empty())
-    notes.push_back(
-        "байты не в кодировке UTF-8 заменены знаком «\xEF\xBF\xBD» (первая такая ячейка " +
-        impl_->bad_utf8_cell + ")");
+    notes.push_back(text(
+        N_("байты не в кодировке UTF-8 заменены знаком «\xEF\xBF\xBD» (первая такая ячейка {})"),
+        impl_->bad_utf8_cell));
   if (!impl_->cut_cell.empty())
-    notes.push_back("текст длиннее " + std::to_string(kMaxCellText) +
-                    " знаков обрезан и кончается на «…» (первая такая ячейка " + impl_->cut_cell +
-                    ")");
+    notes.push_back(
+        text(N_("текст длиннее {} знаков обрезан и кончается на «…» (первая такая ячейка {})"),
+             kMaxCellText, impl_->cut_cell));
   return notes;
 }

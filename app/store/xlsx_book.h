@@ -55,7 +55,8 @@ class TXlsxBook {
   // Raises the failure of this workbook for a reason of the caller's.
   [[noreturn]] void Fail(const std::string& reason);
   // What had to change in the cells, one sentence per kind, the first cell named.
-  std::vector<std::string> Notes() const;
+  // In Russian, as the log keeps them; shown: in the run's language, for the user.
+  std::vector<std::string> Notes(bool shown = false) const;
 
   struct Impl;
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "app/text/tr.h"
 #include "app/text/value_text.h"
 
 namespace {
@@ -74,7 +75,8 @@ TInventoryResult InventoryResultNamed(std::string_view name) {
 }
 
 std::string InventoryResultText(const TInventoryRow& row) {
-  return row.result == TInventoryResult::kFound ? "найден" : row.message;
+  // The message stays Russian where it is kept (the database, JSON): translated here, as shown.
+  return row.result == TInventoryResult::kFound ? Tr("найден") : Tr(row.message);
 }
 
 std::array<std::string, kInventoryFieldCount> InventoryRowFields(const TInventoryRow& row) {

@@ -41,7 +41,7 @@ struct TInventoryLine {
 const char* InventoryResultName(TInventoryResult result);
 // The result of such a name; kSensorFailed for a name that is none of them.
 TInventoryResult InventoryResultNamed(std::string_view name);
-// The last column of a row: "найден", or why not.
+// The last column of a row as shown: "найден", or why not, in the run's language.
 std::string InventoryResultText(const TInventoryRow& row);
 // A row's fields as the window's grid shows them: line, address, SN, Ver, L,
 // T, result; "-" for what a row has not. Tabs and line breaks inside a field

@@ -19,6 +19,7 @@
 #include "app/store/csv.h"
 #include "app/store/inventory_xlsx.h"
 #include "app/store/journal.h"
+#include "platform/catalogue.h"
 #include "platform/exe_path.h"
 #include "platform/file.h"
 #include "tests/support/failure_of.h"
@@ -113,6 +114,74 @@ TEST_F(JournalXlsxTest, ASpreadsheetReadsNumbersDatesAndTheHeaderAsSuch) {
             "F3 n float -20.5 0.0\n"
             "H3 n int 5 0\n"
             "J3 s str Ошибка, \"данных\" General\n");
+}
+#endif
+
+#ifndef _WIN32
+// The language of the run for one test; Russian again after it.
+class ScopedLanguage {
+ public:
+  explicit ScopedLanguage(const char* code) { EXPECT_TRUE(platform::SetLanguage(code)); }
+  ~ScopedLanguage() { platform::SetLanguage(platform::kSourceLanguage); }
+};
+
+// Lines of what read_xlsx.py printed that begin with one of starts.
+std::string LinesStarting(const std::string& text, const std::vector<std::string>& starts) {
+  std::string out;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = text.find('\n', at);
+    const std::string line = text.substr(at, end - at);
+    for (const std::string& start : starts)
+      if (line.starts_with(start)) out += line + "\n";
+    at = end == std::string::npos ? text.size() : end + 1;
+  }
+  return out;
+}
+
+// An English user reads the workbooks in English: headers, sheets and result
+// words; the journal's file, which scripts read, stays as it was.
+TEST_F(JournalXlsxTest, InEnglishTheWorkbooksSpeakEnglishAndTheCsvStaysRussian) {
+  const ScopedLanguage english("en");
+  Add("COM3", {12.5, 21.0, 0x0105, 123456, 7, 5, 0x3F, std::nullopt}, kJournalOk);
+  Add("COM3", {}, std::string(kJournalMismatch) + "9");
+  Add("COM3", {}, "Таймаут чтения");  // a failure's own text: not this catalogue's
+  ASSERT_TRUE(WriteJournalXlsx(csv, xlsx).empty());
+  EXPECT_EQ(LinesStarting(ReadBack(xlsx), {"sheet", "A1", "B1", "E1", "G1", "H1", "J"}),
+            "sheet Commissioning journal\n"
+            "A1 s str Date and time General\n"
+            "B1 s str Port General\n"
+            "E1 s str L, mm General\n"
+            "G1 s str Old address General\n"
+            "H1 s str Address asked General\n"
+            "J1 s str Result General\n"
+            "J2 s str configured General\n"
+            "J3 s str address mismatch: read back 9 General\n"
+            "J4 s str Таймаут чтения General\n");
+  const std::string text = FileText(csv);
+  EXPECT_NE(text.find("Дата и время,Порт,SN,Ver,\"L, мм\",\"T, °C\",Адрес старый,Адрес "
+                      "заданный,Адрес новый,Результат\r\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find(",настроен\r\n"), std::string::npos) << text;
+
+  TInventoryRow found;
+  found.line = "COM3";
+  found.address = 5;
+  TInventoryRow collision = found;
+  collision.result = TInventoryResult::kCollision;
+  collision.message =
+      "ответы нескольких датчиков наложились: похоже, этот адрес у нескольких датчиков";
+  const std::string inventory = (dir / "inventory.xlsx").string();
+  ASSERT_TRUE(WriteInventoryXlsx(inventory, {found, collision}, {}).empty());
+  EXPECT_EQ(LinesStarting(ReadBack(inventory), {"sheet", "A1", "E1", "G"}),
+            "sheet Inventory\n"
+            "A1 s str Line General\n"
+            "E1 s str L, mm General\n"
+            "G1 s str Result General\n"
+            "G2 s str found General\n"
+            "G3 s str the replies of several sensors overlapped: this address seems to belong to "
+            "several sensors General\n");
 }
 #endif
 

@@ -161,6 +161,10 @@ TEST_F(CliDbTest, TwoProgramsAndAWindowAtOnceLeaveEveryRecordOnce) {
     EXPECT_EQ(sync.exit_code, 0) << sync.err;
     EXPECT_NE(sync.out.find("Ждут отправки: 0\n"), std::string::npos) << sync.out;
   }
+  // The same counts in English: nothing left to send.
+  const ChildResult english = a.Run({"--lang", "en", "journal", "--sync"});
+  EXPECT_EQ(english.out, "Sent to the database: 0\nWaiting to be sent: 0\n");
+  EXPECT_EQ(english.exit_code, 0) << english.err;
   EXPECT_EQ(server_.Sql("SELECT serial_number || ':' || count(*) || '/' || count(DISTINCT id) "
                         "FROM krt_journal GROUP BY serial_number ORDER BY serial_number"),
             "101:5/5\n102:5/5\n103:5/5");

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -488,6 +489,74 @@ TEST_F(CliTest, ListPortsWithNothingToListSaysSoOnStderr) {
             "COMn=УСТРОЙСТВО в разделе \"Ports\" файла настроек " +
                 (dir_ / "krt-n56-setup.ini").string() + " или ключом --port.\n");
   EXPECT_EQ(r.exit_code, 0);
+}
+
+// Each text of what the commands print in both languages: the English run is
+// the Russian run with these texts translated, and the log stays Russian.
+TEST_F(CliTest, CommandsSpeakTheLanguageOfTheRunAndTheLogStaysRussian) {
+  using Texts = std::vector<std::pair<std::string, std::string>>;
+  struct Case {
+    std::vector<std::string> args;
+    Texts texts;  // Russian, English
+  };
+  FakeTree tree("-lang");
+  tree.AddUart("ttyS0", "4");
+  tree.AddUart("ttyS1", "0");
+  tree.AddUsbSerial("ttyUSB0", kFtdi, kFtdiId);
+  WriteText(dir_ / "krt-n56-setup.ini", "[Ports]\nCOM1=" + tree.Dev() + "/ttyS1\n");
+  const std::string port = sensor.DevicePath();
+  const Case cases[] = {
+      {{"--port", port, "--addr", "5", "info"},
+       {{"L, мм", "L, mm"}, {"Адрес старый", "Old address"}}},
+      {{"list-ports"},
+       {{"не последовательный порт: микросхемы UART за ним нет",
+         "not a serial port: no UART chip behind it"},
+        {"строка раздела \"Ports\"", "line of section \"Ports\""},
+        {"таймер задержки 16 мс", "latency timer 16 ms"},
+        {"по умолчанию", "default"},
+        {"драйвер serial8250", "driver serial8250"},
+        {"имя COM не назначено", "no COM name assigned"}}},
+      {{"--port", port, "scan", "--from", "1", "--to", "2"},
+       {{"Ни один датчик не ответил по адресам", "No sensor answered at addresses"}}},
+      {{"journal", "--sync"},
+       {{"База данных журнала не задана: [Journal] Database= в",
+         "No journal database set: [Journal] Database= in"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    // The fake ports for list-ports only: the others open the sensor's terminal.
+    std::optional<SerialRootsForChild> roots;
+    if (c.args[0] == "list-ports") roots.emplace(tree);
+    const ChildResult russian = Run(c.args);
+    std::string out = russian.out;
+    std::string err = russian.err;
+    for (const auto& [ru, en] : c.texts) {
+      std::string& where = out.find(ru) != std::string::npos ? out : err;
+      ASSERT_NE(where.find(ru), std::string::npos) << ru << "\n" << out << err;
+      for (size_t at; (at = where.find(ru)) != std::string::npos;) where.replace(at, ru.size(), en);
+    }
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), "--lang=en");
+    std::vector<ChildResult> english = {Run(args)};
+    {
+      const ScopedLang lang("en_US.UTF-8");
+      english.push_back(Run(c.args));
+    }
+    for (const ChildResult& r : english) {
+      EXPECT_EQ(r.out, out);
+      EXPECT_EQ(r.err, err);
+      EXPECT_EQ(r.exit_code, russian.exit_code);
+    }
+  }
+  // What the log keeps is the Russian of the spec, whatever the user reads.
+  const ChildResult stats =
+      Run({"--lang", "en", "--port", port, "--addr", "5", "watch", "--count", "2", "--stats"});
+  EXPECT_NE(stats.out.find("Link, address 5: requests 4, replies 4 (100%), time-outs 0"),
+            std::string::npos)
+      << stats.out;
+  const std::string log = CliLog();
+  EXPECT_NE(log.find("Связь: запросов 4, ответов 4 (100%)"), std::string::npos) << log;
+  EXPECT_NE(log.find("Порт открыт"), std::string::npos) << log;
 }
 
 TEST_F(CliTest, PortFailuresSayWhatToDo) {

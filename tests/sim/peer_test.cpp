@@ -184,4 +184,26 @@ TEST(SimProgram, RefusesABadCommandLine) {
   EXPECT_NE(missing.err, "");
 }
 
+// The help and the errors in the language of --lang, else of the system.
+TEST(SimProgram, SpeaksTheLanguageOfTheRun) {
+  const std::string russian = RunChild({KRT_SIM_PATH, "--help"}).out;
+  EXPECT_TRUE(russian.starts_with("Использование: krt-n56-sim [ключи]\n")) << russian;
+  ChildResult r = RunChild({KRT_SIM_PATH, "--lang", "en", "--help"});
+  EXPECT_TRUE(r.out.starts_with("Usage: krt-n56-sim [options]\n")) << r.out;
+  EXPECT_NE(r.out.find("  --lang ru|en "), std::string::npos) << r.out;
+  EXPECT_EQ(r.exit_code, 0);
+  const std::string english = r.out;
+  setenv("LANG", "en_US.UTF-8", 1);
+  EXPECT_EQ(RunChild({KRT_SIM_PATH, "--help"}).out, english);
+  EXPECT_EQ(RunChild({KRT_SIM_PATH, "--help", "--lang=ru"}).out, russian);
+  r = RunChild({KRT_SIM_PATH, "--addr", "0"});
+  setenv("LANG", "C.UTF-8", 1);
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_EQ(r.err, "invalid value of option --addr: 0\n" + english);
+  r = RunChild({KRT_SIM_PATH, "--lang", "xx", "--help"});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_EQ(r.err, "--lang: \"xx\" — такого языка нет; допустимо ru, en\n" + russian);
+  EXPECT_EQ(r.out, "");
+}
+
 }  // namespace

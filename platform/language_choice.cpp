@@ -1,9 +1,10 @@
-#include "app/text/language.h"
+#include "platform/language_choice.h"
 
 #include <algorithm>
 
-#include "app/text/tr.h"
+#include "platform/tr_format.h"
 
+namespace platform {
 namespace {
 
 std::string Lower(std::string text) {
@@ -15,8 +16,7 @@ std::string Lower(std::string text) {
 
 std::string KnownList() {
   std::string list;
-  for (const std::string& code : platform::KnownLanguages())
-    list += (list.empty() ? "" : ", ") + code;
+  for (const std::string& code : KnownLanguages()) list += (list.empty() ? "" : ", ") + code;
   return list;
 }
 
@@ -43,12 +43,12 @@ TLanguageChoice ApplyLanguage(const std::optional<std::string>& option, const st
                               const std::string& system) {
   TLanguageChoice choice;
   const std::string set = Lower(setting);
-  const bool option_known = option && platform::LanguageKnown(Lower(*option));
-  if (!(option_known && platform::SetLanguage(Lower(*option))) && !platform::SetLanguage(set) &&
-      !platform::SetLanguage(Lower(system)))
-    platform::SetLanguage(platform::kSourceLanguage);
+  const bool option_known = option && LanguageKnown(Lower(*option));
+  if (!(option_known && SetLanguage(Lower(*option))) && !SetLanguage(set) &&
+      !SetLanguage(Lower(system)))
+    SetLanguage(kSourceLanguage);
   // Both texts in the language chosen, so the user can read them.
-  if (!set.empty() && !platform::LanguageKnown(set))
+  if (!set.empty() && !LanguageKnown(set))
     choice.warning =
         TrFormat("[Setup] Language={}: такого языка нет; допустимо {}", setting, KnownList());
   if (option && !option_known)
@@ -56,3 +56,5 @@ TLanguageChoice ApplyLanguage(const std::optional<std::string>& option, const st
         TrFormat("--lang: \"{}\" — такого языка нет; допустимо {}", *option, KnownList());
   return choice;
 }
+
+}  // namespace platform
