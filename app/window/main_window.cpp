@@ -255,8 +255,7 @@ void TMainWindow::ShowStartResult(const std::string& result, uint8_t address, bo
                       options_.demo ? kDemoDevice : std::string());
     status = TrFormat("Датчик не ответил по новому адресу {}: {}", address, advice);
   } else {
-    // The journal's result word, in the face's language where a catalogue has it.
-    status = TrFormat("Пуск: {}; {}", Tr(result), journal);
+    status = TrFormat("Пуск: {}; {}", JournalResultText(result), journal);
   }
   // Not what was asked for: the row of the address read back is the result,
   // drawn to the eye until the next operation, the status as its tip.

@@ -148,7 +148,7 @@ TEST_F(JournalXlsxTest, InEnglishTheWorkbooksSpeakEnglishAndTheCsvStaysRussian) 
   Add("COM3", {}, "Таймаут чтения");  // a failure's own text: not this catalogue's
   ASSERT_TRUE(WriteJournalXlsx(csv, xlsx).empty());
   EXPECT_EQ(LinesStarting(ReadBack(xlsx), {"sheet", "A1", "B1", "E1", "G1", "H1", "J"}),
-            "sheet Commissioning journal\n"
+            "sheet Setup journal\n"
             "A1 s str Date and time General\n"
             "B1 s str Port General\n"
             "E1 s str L, mm General\n"
