@@ -9,6 +9,8 @@
 #include "log/log.h"
 #include "platform/os_error.h"
 #include "platform/port_error.h"
+#include "platform/serial_port.h"
+#include "platform/socket.h"
 
 namespace {
 
@@ -62,18 +64,56 @@ void TModbus::Fail(const std::string& text, FailureKind kind) {
 }
 
 void TModbus::FailAt(const std::string& text, TLogLevel level, FailureKind kind) {
+  Raise(Exception(text, kind, Facts()), level);
+}
+
+void TModbus::Raise(const Exception& failure, TLogLevel level) {
   if (ErrorCode == 0) ErrorCode = 1;
-  ErrorText = text;
-  if (kind == FailureKind::kDisconnected) PortLost = true;
-  CountFailure(kind);
-  RaiseLog(text, level == llError || level <= LogLimit ? level : llNone, kind, LogTag);
+  ErrorText = failure.Message();
+  CountFailure(failure.Kind());
+  RaiseLog(failure, level == llError || level <= LogLimit ? level : llNone, LogTag);
 }
 
 void TModbus::FailOS() {
   const int code = platform::LastError();
   ReportedOsError = code;
-  Fail(platform::ErrorText(code),
-       platform::PortGone(code) ? FailureKind::kDisconnected : FailureKind::kOs);
+  FailureFacts facts = Facts();
+  facts.os_error = code;
+  const bool gone = platform::PortGone(code);
+  if (gone) facts.port_failure = platform::PortFailure::kGone;
+  Raise(Exception(platform::ErrorText(code), gone ? FailureKind::kDisconnected : FailureKind::kOs,
+                  std::move(facts)),
+        llError);
+}
+
+void TModbus::FailOpen(const std::string& path, int os_error) {
+  FailureFacts facts = FactsAt(path);
+  facts.os_error = os_error;
+  facts.port_failure = LineKindOf(path) == TLineKind::kSerial ? platform::PortFailureOf(os_error)
+                                                              : platform::NetFailureOf(os_error);
+  if (os_error == platform::kErrorNotASerialLine)
+    Raise(Exception("Устройство не является последовательным портом: {}", {path}, FailureKind::kOs,
+                    std::move(facts)),
+          llError);
+  if (os_error == platform::kErrorOwnTerminal)
+    Raise(Exception("Это терминал, в котором работает программа, а не порт датчика: {}", {path},
+                    FailureKind::kUsage, std::move(facts)),
+          llError);
+  Raise(Exception(platform::ErrorText(os_error), FailureKind::kOs, std::move(facts)), llError);
+}
+
+FailureFacts TModbus::Facts() const {
+  return FactsAt(IsOpen() ? DevicePath : PortMap.Resolve(PortName));
+}
+
+FailureFacts TModbus::FactsAt(const std::string& device) const {
+  FailureFacts facts;
+  facts.port = PortName;
+  facts.device = device;
+  if (const std::string key = PortMap.EntryOf(PortName); !key.empty())
+    facts.port_entry = key + "=" + PortMap.entries.at(key);
+  facts.address = Address;
+  return facts;
 }
 
 bool TModbus::IsOpen() const {

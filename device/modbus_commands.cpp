@@ -9,7 +9,7 @@
 
 #include "device/link_log.h"
 #include "device/modbus.h"
-#include "log/failure.h"
+#include "platform/failure.h"
 
 namespace {
 

@@ -13,7 +13,6 @@
 #include "device/modbus.h"
 #include "log/failure.h"
 #include "platform/os_error.h"
-#include "platform/serial_port.h"
 
 namespace {
 
@@ -78,8 +77,6 @@ void TModbus::Open() {
   LinkLog("Открываем порт " + PortName, llDebug);
   const std::string path = PortMap.Resolve(PortName);
   DevicePath = path;
-  OpenError = 0;
-  PortLost = false;
   ReportedOsError = 0;
   EchoFound = false;
   Stats.Clear();
@@ -89,15 +86,7 @@ void TModbus::Open() {
   const int saved_error = platform::LastError();
   if (Handle) LinkLog("Порт открыт", llDebug);
   if (StopRequested()) Fail("Принудительное завершение", FailureKind::kStopped);
-  if (!Handle) {
-    OpenError = saved_error;
-    if (saved_error == platform::kErrorNotASerialLine)
-      Fail("Устройство не является последовательным портом: " + path, FailureKind::kOs);
-    if (saved_error == platform::kErrorOwnTerminal)
-      Fail("Это терминал, в котором работает программа, а не порт датчика: " + path,
-           FailureKind::kUsage);
-    Fail(platform::ErrorText(saved_error), FailureKind::kOs);
-  }
+  if (!Handle) FailOpen(path, saved_error);
   if (const std::string note = Handle->OpenNote(); !note.empty()) LinkLog(note, llDebug);
   Framing = Handle->Framing();
   try {

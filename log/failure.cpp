@@ -11,8 +11,13 @@ void RaiseLogError(const std::string& text, FailureKind kind) {
 }
 
 void RaiseLog(const std::string& text, TLogLevel level, FailureKind kind, std::string_view tag) {
+  RaiseLog(Exception(text, kind), level, tag);
+}
+
+void RaiseLog(const Exception& failure, TLogLevel level, std::string_view tag) {
+  const std::string& text = failure.Message();
   if (Log) Log->Write(tag.empty() ? text : std::string(tag) + text, level);
-  throw Exception(text, kind);
+  throw failure;
 }
 
 void RaiseLastLogError() {

@@ -1,7 +1,7 @@
 #include "app/ops/ask_sensor.h"
 
 #include "device/modbus.h"
-#include "log/failure.h"
+#include "platform/failure.h"
 
 std::optional<TAsked> OutcomeOf(const TModbus& link, const Exception& failure) {
   if (link.StopRequested()) return std::nullopt;

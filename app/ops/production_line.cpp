@@ -10,7 +10,7 @@
 #include "app/port/port_session.h"
 #include "app/store/journal.h"
 #include "device/modbus.h"
-#include "log/failure.h"
+#include "platform/failure.h"
 
 namespace {
 
@@ -141,7 +141,7 @@ TLineTurn RunTurn(TModbus& link, const TLinePlan& plan, const TLineHooks& hooks,
   } catch (const Exception& e) {
     turn.result = e.Message();
     if (!link.StopRequested() && !OutcomeOf(link, e)) throw;
-    turn.failure = e.Kind();
+    turn.failure = e;
     budget = plan.restart_budget_ms;
   }
   if (turn.ok) return turn;

@@ -2,7 +2,7 @@
 
 #include "app/ops/ask_sensor.h"
 #include "device/modbus.h"
-#include "log/failure.h"
+#include "platform/failure.h"
 
 void RestartSensor(TModbus& link) {
   const TAskResult asked = AskSensor(link, [&] { link.Reboot(); });

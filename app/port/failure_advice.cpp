@@ -107,11 +107,15 @@ const char* ModeOf(TLineKind line) {
 
 }  // namespace
 
-std::string PortWithDevice(const TModbus& link) {
-  const std::string& name = link.GetPortName();
-  const std::string device = link.GetPortMap().Resolve(name);
+std::string PortWithDevice(const FailureFacts& where) {
+  const std::string& name = where.port;
+  const std::string& device = where.device;
   if (device.empty() || device == name) return Escaped(name);
   return Escaped(name) + " (" + Escaped(device) + ")";
+}
+
+FailureFacts FactsOf(const Exception& failure, const TModbus& link) {
+  return failure.Facts() ? *failure.Facts() : link.Facts();
 }
 
 TNextStep NextStepOf(FailureKind kind, uint8_t address, const TFailureScene& scene,
@@ -140,37 +144,36 @@ TNextStep NextStepOf(FailureKind kind, uint8_t address, const TFailureScene& sce
   return TNextStep::kNone;
 }
 
-std::string FailureAdvice(const TModbus& link, FailureKind kind, const TFailureScene& scene,
+std::string FailureAdvice(const FailureFacts& where, FailureKind kind, const TFailureScene& scene,
                           const std::string& device) {
-  const std::string port_advice = PortAdvice(link, scene.face);
-  const uint8_t address = link.GetAddress();
-  const std::string port = device.empty()
-                               ? PortWithDevice(link)
-                               : Escaped(link.GetPortName()) + " (" + Escaped(device) + ")";
+  const std::string port_advice = PortAdvice(where, scene.face);
+  const uint8_t address = where.address;
+  const std::string port =
+      device.empty() ? PortWithDevice(where) : Escaped(where.port) + " (" + Escaped(device) + ")";
   std::string text = "Порт " + port + ", адрес " + std::to_string(address) + ".";
   const TNextStep step = NextStepOf(kind, address, scene, !port_advice.empty());
   if (step == TNextStep::kNone) return text;
   if (step == TNextStep::kPort) return text + " " + port_advice;
-  const std::string path = device.empty() ? link.GetPortMap().Resolve(link.GetPortName()) : device;
+  const std::string& path = device.empty() ? where.device : device;
   const TLineKind line = LineKindOf(path);
   for (const TStepText& row : kSteps) {
     if (row.step != step || !(row.lines & (1u << static_cast<unsigned>(line)))) continue;
     const char* words = scene.face == TAdviceFace::kCli && row.cli ? row.cli : row.window;
     // Appended apart: GCC 12's hardened build takes " " + a temporary for an overlap.
     text += ' ';
-    text +=
-        fmt::format(fmt::runtime(words), fmt::arg("address", address),
-                    fmt::arg("new", scene.sent_address.value_or(0)),
-                    fmt::arg("port", Escaped(link.GetPortName())),
-                    fmt::arg("server", Escaped(HostAndPort(path))), fmt::arg("mode", ModeOf(line)));
+    text += fmt::format(
+        fmt::runtime(words), fmt::arg("address", address),
+        fmt::arg("new", scene.sent_address.value_or(0)), fmt::arg("port", Escaped(where.port)),
+        fmt::arg("server", Escaped(HostAndPort(path))), fmt::arg("mode", ModeOf(line)));
     break;
   }
   if (step == TNextStep::kNoAnswer) text += AddressZeroText(scene.face, line, address, scene.scan);
   return text;
 }
 
-std::string TAdviceOnce::After(const TModbus& link, FailureKind kind, const TFailureScene& scene) {
+std::string TAdviceOnce::After(const FailureFacts& where, FailureKind kind,
+                               const TFailureScene& scene) {
   if (last_ == kind) return {};
   last_ = kind;
-  return FailureAdvice(link, kind, scene);
+  return FailureAdvice(where, kind, scene);
 }

@@ -5,9 +5,9 @@
 #include "app/port/failure_advice.h"
 #include "app/store/settings.h"
 
-#include "device/modbus.h"
 #include "device/network_line.h"
 #include "device/network_transport.h"
+#include "device/port_map.h"
 #include "log/log_escape.h"
 #include "platform/port_error.h"
 #include "platform/serial_ports.h"
@@ -16,29 +16,29 @@
 namespace {
 
 // For a network line: the address as it was written and what to check.
-std::string NetworkAdvice(const std::string& path, int error) {
+std::string NetworkAdvice(const std::string& path, platform::PortFailure failure) {
   const auto line = ParseNetworkLine(path);
   if (!line)
     return "Сетевой порт записан неверно: " + path +
            ". Формы: tcp://УЗЕЛ:ПОРТ, rfc2217://УЗЕЛ:ПОРТ, mbtcp://УЗЕЛ[:ПОРТ], "
            "необязательно ?silence=МС.";
   const std::string where = HostAndPort(path) + " (" + path + ")";
-  switch (platform::NetFailureOf(error)) {
-    case platform::NetFailure::kHostNotFound:
+  switch (failure) {
+    case platform::PortFailure::kHostNotFound:
       return "Узел " + line->host + " (" + path +
              ") не найден. Проверьте имя узла или укажите его IP-адрес.";
-    case platform::NetFailure::kRefused:
+    case platform::PortFailure::kRefused:
       return "На " + where +
              " соединение не принимается. Проверьте, что сервер порта или шлюз включён и "
              "слушает порт " +
              std::to_string(line->port) + ", и что ни одна другая программа не занимает линию.";
-    case platform::NetFailure::kTimedOut:
+    case platform::PortFailure::kTimedOut:
       return "Узел " + where + " не ответил за " + std::to_string(kConnectTimeoutMs / 1000) +
              " с. Проверьте адрес, сеть и межсетевой экран.";
-    case platform::NetFailure::kUnreachable:
+    case platform::PortFailure::kUnreachable:
       return "Сеть узла " + where +
              " недоступна. Проверьте подключение компьютера к сети и адрес узла.";
-    case platform::NetFailure::kOther:
+    default:
       break;
   }
   return "Не удалось соединиться с " + where + ". Проверьте адрес и сеть.";
@@ -59,11 +59,9 @@ std::string PortsSection(TAdviceFace face) {
 
 // A port name that is not there: on a system that names its ports COMn itself
 // the name is the system's, and only a "Ports" line that maps it is ours.
-std::string NotFoundAdvice(const TModbus& link, const std::string& path, TAdviceFace face) {
-  const std::string& name = link.GetPortName();
-  const TPortMap& map = link.GetPortMap();
-  const std::string key = map.EntryOf(name);
-  const std::string entry = key.empty() ? std::string() : key + "=" + map.entries.at(key);
+std::string NotFoundAdvice(const FailureFacts& where, const std::string& path, TAdviceFace face) {
+  const std::string& name = where.port;
+  const std::string& entry = where.port_entry;
   if (!entry.empty())
     return "Устройство " + path + " не найдено. Подключите адаптер или исправьте строку " +
            Escaped(entry) + " " + PortsSection(face) + "; или " + PickAPort(face) + ".";
@@ -94,32 +92,34 @@ std::string DeniedAdvice(const std::string& path,
          ". Нужно правило udev, дающее доступ группе dialout, или помощь администратора.";
 }
 
-std::string PortAdvice(const TModbus& link, TAdviceFace face) {
-  if (link.GetPortLost() && IsNetworkLine(link.GetDevicePath()))
-    return "Соединение с " + Escaped(HostAndPort(link.GetDevicePath())) +
+std::string PortAdvice(const FailureFacts& where, TAdviceFace face) {
+  using platform::PortFailure;
+  const bool network = IsNetworkLine(where.device);
+  if (where.port_failure == PortFailure::kGone && network)
+    return "Соединение с " + Escaped(HostAndPort(where.device)) +
            " закрыто во время работы. Проверьте сервер или шлюз и повторите: соединение "
            "откроется заново.";
-  if (link.GetPortLost())
-    return "Адаптер " + link.GetDevicePath() +
+  if (where.port_failure == PortFailure::kGone)
+    return "Адаптер " + where.device +
            " отключился во время работы. Подключите его снова и повторите: порт будет открыт "
            "заново по имени " +
-           link.GetPortName() + ".";
-  if (link.GetOpenError() == 0) return {};
+           where.port + ".";
+  if (where.port_failure == PortFailure::kNone) return {};
   // The path comes from the settings file or a device's own name.
-  const std::string path = Escaped(link.GetDevicePath());
-  if (IsNetworkLine(link.GetDevicePath())) return NetworkAdvice(path, link.GetOpenError());
-  switch (platform::PortFailureOf(link.GetOpenError())) {
-    case platform::PortFailure::kNotFound:
-      return NotFoundAdvice(link, path, face);
-    case platform::PortFailure::kDenied:
-      return DeniedAdvice(path, platform::DeviceAccessOf(link.GetDevicePath()));
-    case platform::PortFailure::kBusy:
+  const std::string path = Escaped(where.device);
+  if (network) return NetworkAdvice(path, where.port_failure);
+  switch (where.port_failure) {
+    case PortFailure::kNotFound:
+      return NotFoundAdvice(where, path, face);
+    case PortFailure::kDenied:
+      return DeniedAdvice(path, platform::DeviceAccessOf(where.device));
+    case PortFailure::kBusy:
       return "Порт " + path + " занят другой программой. Закройте её и повторите.";
-    case platform::PortFailure::kNoUart:
-      return "За " + Escaped(link.GetPortName()) + " стоит " + path +
+    case PortFailure::kNoUart:
+      return "За " + Escaped(where.port) + " стоит " + path +
              ", но микросхемы UART за ним нет: " + PickAPort(face) + " или задайте порт адаптера " +
              PortsSection(face) + ".";
-    case platform::PortFailure::kOther:
+    default:
       break;
   }
   // Not a serial line, or a failure the system tells no more of.

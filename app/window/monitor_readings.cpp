@@ -8,7 +8,7 @@
 #include "app/text/value_text.h"
 #include "app/window/save_folder.h"
 #include "device/modbus.h"
-#include "log/failure.h"
+#include "platform/failure.h"
 
 std::string LinkHealthText(const TAddressStats& s) {
   const double share =
@@ -62,7 +62,8 @@ void TMonitorReadings::Start() {
       if (!link_->StopRequested()) {
         // Where and what to do next, as the main window says it.
         ended = e.Message() + "\n\n" +
-                FailureAdvice(*link_, e.Kind(), {TAdviceFace::kWindow, false, std::nullopt});
+                FailureAdvice(FactsOf(e, *link_), e.Kind(),
+                              {TAdviceFace::kWindow, false, std::nullopt});
       }
     }
     if (ended.empty()) return;
@@ -94,7 +95,7 @@ void TMonitorReadings::OnWake() {
   bool added = false;
   for (const TWatchSample& s : samples) {
     if (!s.ok) {
-      view_.SetStatus(IsoTimeText(s.time) + "  " + s.failure);
+      view_.SetStatus(IsoTimeText(s.time) + "  " + s.failure->Message());
       continue;
     }
     data_.Add(s);

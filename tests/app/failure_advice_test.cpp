@@ -14,6 +14,7 @@
 #include "app/store/settings.h"
 #include "device/modbus.h"
 #include "platform/serial_ports.h"
+#include "tests/support/failure_of.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ TEST(FailureAdvice, NamesThePortItsDeviceAndTheAddress) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.port);
     const auto link = Link(c.port, c.address);
-    const std::string advice = FailureAdvice(*link, K::kReadTimeout, {});
+    const std::string advice = FailureAdvice(link->Facts(), K::kReadTimeout, {});
     EXPECT_TRUE(advice.starts_with(c.where)) << advice;
   }
 }
@@ -136,8 +137,10 @@ TEST(FailureAdvice, EachFaceNamesItsOwnControls) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const auto link = Link("COM3", c.address);
-    const std::string window = FailureAdvice(*link, c.kind, {TAdviceFace::kWindow, false, c.sent});
-    const std::string cli = FailureAdvice(*link, c.kind, {TAdviceFace::kCli, false, c.sent});
+    const std::string window =
+        FailureAdvice(link->Facts(), c.kind, {TAdviceFace::kWindow, false, c.sent});
+    const std::string cli =
+        FailureAdvice(link->Facts(), c.kind, {TAdviceFace::kCli, false, c.sent});
     EXPECT_NE(window.find(c.window), std::string::npos) << window;
     EXPECT_NE(cli.find(c.cli), std::string::npos) << cli;
     EXPECT_EQ(window.find("krt-n56-cli"), std::string::npos) << window;
@@ -148,7 +151,7 @@ TEST(FailureAdvice, EachFaceNamesItsOwnControls) {
     EXPECT_EQ(cli.find('\n'), std::string::npos) << cli;
   }
   // Address 0 is not offered to whoever asked it already.
-  EXPECT_EQ(FailureAdvice(*Link("COM3", 0), K::kReadTimeout, {}).find("--addr 0"),
+  EXPECT_EQ(FailureAdvice(Link("COM3", 0)->Facts(), K::kReadTimeout, {}).find("--addr 0"),
             std::string::npos);
 }
 
@@ -159,10 +162,12 @@ TEST(FailureAdvice, APortThatCannotBeOpenedKeepsItsOwnAdviceInEachFacesWords) {
   link.SetPortMap(map);
   link.SetPortName("COM9");
   link.SetAddress(0);
-  EXPECT_THROW(link.Open(), Exception);
+  const std::optional<Exception> failure = RaisedBy([&] { link.Open(); });
+  ASSERT_TRUE(failure && failure->Facts());
   const std::string window =
-      FailureAdvice(link, K::kOs, {TAdviceFace::kWindow, false, std::nullopt});
-  const std::string cli = FailureAdvice(link, K::kOs, {TAdviceFace::kCli, false, std::nullopt});
+      FailureAdvice(*failure->Facts(), K::kOs, {TAdviceFace::kWindow, false, std::nullopt});
+  const std::string cli =
+      FailureAdvice(*failure->Facts(), K::kOs, {TAdviceFace::kCli, false, std::nullopt});
   // The line that maps it, in the file each front end reads, with its full path.
   EXPECT_EQ(window,
             "Порт COM9 (/nonexistent/tty), адрес 0. Устройство /nonexistent/tty не найдено. "
@@ -179,8 +184,9 @@ TEST(FailureAdvice, APortThatCannotBeOpenedKeepsItsOwnAdviceInEachFacesWords) {
 TEST(FailureAdvice, AMissingComNameIsTheSystemsOrTheSections) {
   TModbus link;
   link.SetPortName("COM250");
-  EXPECT_THROW(link.Open(), Exception);
-  const std::string cli = FailureAdvice(link, K::kOs, {});
+  const std::optional<Exception> failure = RaisedBy([&] { link.Open(); });
+  ASSERT_TRUE(failure && failure->Facts());
+  const std::string cli = FailureAdvice(*failure->Facts(), K::kOs, {});
   if (platform::SystemNamesComPorts()) {
     EXPECT_NE(cli.find("Порта COM250 в системе нет. Подключите адаптер и выберите порт (список "
                        "портов: krt-n56-cli list-ports)"),
@@ -236,7 +242,7 @@ TEST(FailureAdvice, EachKindOfLineGetsItsOwnSteps) {
     TModbus link;
     link.SetPortName(c.port);
     link.SetAddress(c.address);
-    const std::string advice = FailureAdvice(link, c.kind, {});
+    const std::string advice = FailureAdvice(link.Facts(), c.kind, {});
     for (const std::string& part : c.says)
       EXPECT_NE(advice.find(part), std::string::npos) << advice;
     if (LineKindOf(c.port) == TLineKind::kSerial) continue;
@@ -257,7 +263,9 @@ TEST(FailureAdvice, LineKindComesFromTheScheme) {
 TEST(FailureAdvice, OnceForEachKindOfFailureInARow) {
   const auto link = Link("COM3", 5);
   TAdviceOnce advice;
-  const auto said = [&](FailureKind kind) { return !advice.After(*link, kind, {}).empty(); };
+  const auto said = [&](FailureKind kind) {
+    return !advice.After(link->Facts(), kind, {}).empty();
+  };
   EXPECT_TRUE(said(K::kReadTimeout));
   EXPECT_FALSE(said(K::kReadTimeout));
   EXPECT_FALSE(said(K::kReadTimeout));
