@@ -23,7 +23,7 @@ int RunWatchCommand(TModbus& modbus, const CliArgs& args) {
       return;
     }
     failed = true;
-    PrintProblem(time + "\t" + s.failure->Message());
+    PrintProblem(time + "\t" + s.failure->Text());
     if (const std::string next = advice.After(FactsOf(*s.failure, modbus), s.failure->Kind(), {});
         !next.empty())
       PrintProblem(next);

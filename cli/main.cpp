@@ -270,7 +270,7 @@ int Run(const CliArgs& args) {
   } catch (const Exception& e) {
     std::fflush(stdout);
     std::fputs(
-        (e.Message() + "\n" + FailureAdvice(FactsOf(e, modbus), e.Kind(), scene) + "\n").c_str(),
+        (e.Text() + "\n" + FailureAdvice(FactsOf(e, modbus), e.Kind(), scene) + "\n").c_str(),
         stderr);
     rc = kExitFailed;
   }

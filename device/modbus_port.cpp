@@ -12,6 +12,7 @@
 #include "device/link_log.h"
 #include "device/modbus.h"
 #include "log/failure.h"
+#include "platform/catalogue.h"
 #include "platform/os_error.h"
 
 namespace {
@@ -72,7 +73,7 @@ void TModbus::SetAddress(uint8_t address) {
 
 void TModbus::Open() {
   ClearError();
-  if (PortName.empty()) Fail("Порт не задан", FailureKind::kUsage);
+  if (PortName.empty()) Fail(N_("Порт не задан"), FailureKind::kUsage);
   if (IsOpen()) return;
   LinkLog("Открываем порт " + PortName, llDebug);
   const std::string path = PortMap.Resolve(PortName);
@@ -85,7 +86,7 @@ void TModbus::Open() {
   Handle = OpenLine(path, Opener, StopEvent.Handle());
   const int saved_error = platform::LastError();
   if (Handle) LinkLog("Порт открыт", llDebug);
-  if (StopRequested()) Fail("Принудительное завершение", FailureKind::kStopped);
+  if (StopRequested()) Fail(N_("Принудительное завершение"), FailureKind::kStopped);
   if (!Handle) FailOpen(path, saved_error);
   if (const std::string note = Handle->OpenNote(); !note.empty()) LinkLog(note, llDebug);
   Framing = Handle->Framing();
@@ -151,14 +152,14 @@ void TModbus::Send(const uint8_t* data, uint32_t count) {
       SentAtUs = NowUs();
       return;
     case R::kStopped:
-      Fail("Принудительное завершение", FailureKind::kStopped);
+      Fail(N_("Принудительное завершение"), FailureKind::kStopped);
     case R::kTimeout:
       ErrorCode = 2;
-      Fail("Таймаут записи", FailureKind::kWriteTimeout);
+      Fail(N_("Таймаут записи"), FailureKind::kWriteTimeout);
     case R::kFailed:
       FailOS();
     case R::kWaitFailed:
-      Fail("Ошибка записи", FailureKind::kOs);
+      Fail(N_("Ошибка записи"), FailureKind::kOs);
   }
 }
 
@@ -174,17 +175,17 @@ void TModbus::FailReceive(TransportResult result) {
   using R = TransportResult;
   switch (result) {
     case R::kStopped:
-      Fail("Принудительное завершение", FailureKind::kStopped);
+      Fail(N_("Принудительное завершение"), FailureKind::kStopped);
     case R::kTimeout:
       ErrorCode = 2;
-      FailAt("Таймаут чтения", TimeoutLogLevel, FailureKind::kReadTimeout);
+      FailAt(N_("Таймаут чтения"), TimeoutLogLevel, FailureKind::kReadTimeout);
     case R::kFailed:
       FailOS();
     case R::kDone:
     case R::kWaitFailed:
       break;
   }
-  Fail("Ошибка чтения", FailureKind::kOs);
+  Fail(N_("Ошибка чтения"), FailureKind::kOs);
 }
 
 void TModbus::Receive(uint8_t* buffer, uint32_t size, uint32_t& count, uint32_t wait_ms) {

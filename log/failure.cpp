@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "log/log.h"
+#include "platform/catalogue.h"
 #include "platform/os_error.h"
 
 void RaiseLogError(const std::string& text, FailureKind kind) {
@@ -38,5 +39,5 @@ void WaitOrStop(int32_t seconds, platform::NativeHandle event) {
     return;
   }
   if (platform::WaitHandle(event, ms) == 0)
-    RaiseLogError("Принудительное завершение", FailureKind::kStopped);
+    RaiseLogError(N_("Принудительное завершение"), FailureKind::kStopped);
 }

@@ -163,8 +163,8 @@ void TMainWindow::ShowFailure(const Exception& failure, std::optional<uint8_t> s
   const std::string advice = FailureAdvice(FactsOf(failure, *Modbus), failure.Kind(),
                                            {TAdviceFace::kWindow, false, sent_address},
                                            options_.demo ? kDemoDevice : std::string());
-  view_.ShowError(failure.Message() + "\n\n" + advice);
-  view_.SetStatus(Sentences(failure.Message(), advice));
+  view_.ShowError(failure.Text() + "\n\n" + advice);
+  view_.SetStatus(Sentences(failure.Text(), advice));
 }
 
 void TMainWindow::ReadOne(TRow row) {

@@ -61,7 +61,7 @@ void TMonitorReadings::Start() {
       // A stop asked for by the window is no failure to show.
       if (!link_->StopRequested()) {
         // Where and what to do next, as the main window says it.
-        ended = e.Message() + "\n\n" +
+        ended = e.Text() + "\n\n" +
                 FailureAdvice(FactsOf(e, *link_), e.Kind(),
                               {TAdviceFace::kWindow, false, std::nullopt});
       }
@@ -95,7 +95,7 @@ void TMonitorReadings::OnWake() {
   bool added = false;
   for (const TWatchSample& s : samples) {
     if (!s.ok) {
-      view_.SetStatus(IsoTimeText(s.time) + "  " + s.failure->Message());
+      view_.SetStatus(IsoTimeText(s.time) + "  " + s.failure->Text());
       continue;
     }
     data_.Add(s);
