@@ -21,6 +21,7 @@
 #include "device/modbus.h"
 #include "device/serial_transport.h"
 #include "log/log.h"
+#include "platform/catalogue.h"
 #include "recording_monitor_view.h"
 #include "recording_view.h"
 #include "sim/sensor_sim.h"
@@ -190,6 +191,25 @@ TEST_F(MainWindowTest, ValueButtonsAndTheirFailures) {
   for (const std::string& box : view.Boxes())
     EXPECT_EQ(box.find("krt-n56-cli"), std::string::npos) << box;
   EXPECT_EQ(view.cells[kRowL], "");
+}
+
+// Under English the error box shows the failure and its advice in English,
+// while the log keeps the Russian line.
+TEST_F(MainWindowTest, AFailureAndItsAdviceShowInEnglishUnderEnglish) {
+  Create();
+  ASSERT_TRUE(platform::SetLanguage("en"));
+  view.address = 7;
+  view.use_address = true;
+  view.port = 3;
+  sensor->SetFault(sim::Fault::kSilent);
+  window->DispButtonClick();
+  platform::SetLanguage("ru");
+  ASSERT_EQ(view.Boxes().size(), 1u);
+  EXPECT_TRUE(view.Boxes()[0].starts_with(
+      "error: Read timeout\n\nPort COM3 (in-process), address 7. The sensor did not answer. "
+      "Check the sensor's power, the A and B wires"))
+      << view.Boxes()[0];
+  EXPECT_NE(view.Boxes()[0].find("clear the box \"Use address\"."), std::string::npos);
 }
 
 // The new address went out before "Пуск" failed: the box says the sensor may
