@@ -24,6 +24,6 @@ TAskResult AskSensor(TModbus& link, const std::function<void()>& ask) {
   } catch (const Exception& e) {
     const auto outcome = OutcomeOf(link, e);
     if (!outcome) throw;
-    return {*outcome, e.Message()};
+    return {*outcome, e};
   }
 }

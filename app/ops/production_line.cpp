@@ -38,7 +38,7 @@ TLook LookAtZero(TModbus& link) {
     case TAsked::kRefused:
       break;
   }
-  return {std::nullopt, asked.failure};
+  return {std::nullopt, asked.failure->Text()};  // for the face to tell
 }
 
 // The address register at the link's address, if a sensor answers there.

@@ -6,7 +6,6 @@
 
 void RestartSensor(TModbus& link) {
   const TAskResult asked = AskSensor(link, [&] { link.Reboot(); });
-  // Raised as the link raised it; it has logged it.
-  if (asked.outcome == TAsked::kRefused)
-    throw Exception(asked.failure, FailureKind::kSensorException);
+  // Raised as the link raised it, with its facts; it has logged it.
+  if (asked.outcome == TAsked::kRefused) throw *asked.failure;
 }
