@@ -104,7 +104,9 @@ int RunLineCommand(TModbus& modbus, const CliArgs& args) {
     // A sensor that may have its new address was looked for and is told of
     // above; one that failed before, at address 0, gets the advice.
     if (turn.failure && !turn.stopped && turn.where == TLineWhere::kUntouched) {
-      if (const std::string next = advice.After(modbus, *turn.failure, {}); !next.empty())
+      if (const std::string next =
+              advice.After(FactsOf(*turn.failure, modbus), turn.failure->Kind(), {});
+          !next.empty())
         Tell(next);
     }
     if (turn.stopped) return;

@@ -24,8 +24,9 @@ int RunWatchCommand(TModbus& modbus, const CliArgs& args) {
       return;
     }
     failed = true;
-    PrintProblem(time + "\t" + s.failure);
-    if (const std::string next = advice.After(modbus, s.kind, {}); !next.empty())
+    PrintProblem(time + "\t" + s.failure->Text());
+    if (const std::string next = advice.After(FactsOf(*s.failure, modbus), s.failure->Kind(), {});
+        !next.empty())
       PrintProblem(next);
   });
   // Also after Ctrl+C, which ends the watch normally.

@@ -32,10 +32,10 @@
 #include "cli/output.h"
 #include "device/modbus.h"
 #include "device/serial_transport.h"
-#include "log/failure.h"
 #include "log/log.h"
 #include "platform/close_request.h"
 #include "platform/console.h"
+#include "platform/failure.h"
 #include "platform/os_error.h"
 
 namespace {
@@ -260,8 +260,9 @@ int Run(const CliArgs& args) {
   if (args.port.empty()) {
     // A script that left it out must still see which port was asked.
     modbus.SetPortName(kDefaultCliPort);
-    std::fprintf(stderr, "%s\n",
-                 TrFormat("Порт не указан (--port), взят {}", PortWithDevice(modbus)).c_str());
+    std::fprintf(
+        stderr, "%s\n",
+        TrFormat("Порт не указан (--port), взят {}", PortWithDevice(modbus.Facts())).c_str());
   } else {
     modbus.SetPortName(args.port);
   }
@@ -275,8 +276,9 @@ int Run(const CliArgs& args) {
     rc = Execute(modbus, args, scene);
   } catch (const Exception& e) {
     std::fflush(stdout);
-    std::fputs((e.Message() + "\n" + FailureAdvice(modbus, e.Kind(), scene) + "\n").c_str(),
-               stderr);
+    std::fputs(
+        (e.Text() + "\n" + FailureAdvice(FactsOf(e, modbus), e.Kind(), scene) + "\n").c_str(),
+        stderr);
     rc = kExitFailed;
   }
   g_modbus.store(nullptr);

@@ -7,8 +7,11 @@
 #include "device/modbus.h"
 #include "log/failure.h"
 #include "log/log.h"
+#include "platform/catalogue.h"
 #include "platform/os_error.h"
 #include "platform/port_error.h"
+#include "platform/serial_port.h"
+#include "platform/socket.h"
 
 namespace {
 
@@ -62,18 +65,56 @@ void TModbus::Fail(const std::string& text, FailureKind kind) {
 }
 
 void TModbus::FailAt(const std::string& text, TLogLevel level, FailureKind kind) {
+  Raise(Exception(text, kind, Facts()), level);
+}
+
+void TModbus::Raise(const Exception& failure, TLogLevel level) {
   if (ErrorCode == 0) ErrorCode = 1;
-  ErrorText = text;
-  if (kind == FailureKind::kDisconnected) PortLost = true;
-  CountFailure(kind);
-  RaiseLog(text, level == llError || level <= LogLimit ? level : llNone, kind, LogTag);
+  ErrorText = failure.Message();
+  CountFailure(failure.Kind());
+  RaiseLog(failure, level == llError || level <= LogLimit ? level : llNone, LogTag);
 }
 
 void TModbus::FailOS() {
   const int code = platform::LastError();
   ReportedOsError = code;
-  Fail(platform::ErrorText(code),
-       platform::PortGone(code) ? FailureKind::kDisconnected : FailureKind::kOs);
+  FailureFacts facts = Facts();
+  facts.os_error = code;
+  const bool gone = platform::PortGone(code);
+  if (gone) facts.port_failure = platform::PortFailure::kGone;
+  Raise(Exception(platform::ErrorText(code), gone ? FailureKind::kDisconnected : FailureKind::kOs,
+                  std::move(facts)),
+        llError);
+}
+
+void TModbus::FailOpen(const std::string& path, int os_error) {
+  FailureFacts facts = FactsAt(path);
+  facts.os_error = os_error;
+  facts.port_failure = LineKindOf(path) == TLineKind::kSerial ? platform::PortFailureOf(os_error)
+                                                              : platform::NetFailureOf(os_error);
+  if (os_error == platform::kErrorNotASerialLine)
+    Raise(Exception(N_("Устройство не является последовательным портом: {}"), {path},
+                    FailureKind::kOs, std::move(facts)),
+          llError);
+  if (os_error == platform::kErrorOwnTerminal)
+    Raise(Exception(N_("Это терминал, в котором работает программа, а не порт датчика: {}"), {path},
+                    FailureKind::kUsage, std::move(facts)),
+          llError);
+  Raise(Exception(platform::ErrorText(os_error), FailureKind::kOs, std::move(facts)), llError);
+}
+
+FailureFacts TModbus::Facts() const {
+  return FactsAt(IsOpen() ? DevicePath : PortMap.Resolve(PortName));
+}
+
+FailureFacts TModbus::FactsAt(const std::string& device) const {
+  FailureFacts facts;
+  facts.port = PortName;
+  facts.device = device;
+  if (const std::string key = PortMap.EntryOf(PortName); !key.empty())
+    facts.port_entry = key + "=" + PortMap.entries.at(key);
+  facts.address = Address;
+  return facts;
 }
 
 bool TModbus::IsOpen() const {
@@ -118,9 +159,9 @@ std::string TModbus::HexDump(const uint8_t* data, int32_t count) {
 void TModbus::CheckReply(const uint8_t* reply, int32_t length) {
   if (Framing == TFraming::kMbap) return CheckMbap(reply, length);
   constexpr FailureKind kBad = FailureKind::kBadReply;
-  if (length < 5) Fail("Ошибка пакета", kBad);
-  if (reply[0] != Address) Fail("Неверный адрес", kBad);
-  if (Crc16(reply, length) != 0) Fail("Ошибка CRC", kBad);
+  if (length < 5) Fail(N_("Ошибка пакета"), kBad);
+  if (reply[0] != Address) Fail(N_("Неверный адрес"), kBad);
+  if (Crc16(reply, length) != 0) Fail(N_("Ошибка CRC"), kBad);
   CheckPdu(PduOf(Framing, reply, static_cast<size_t>(length)));
 }
 
@@ -128,17 +169,17 @@ void TModbus::CheckMbap(const uint8_t* reply, int32_t length) {
   constexpr FailureKind kBad = FailureKind::kBadReply;
   // The gateway's own exceptions: no path to the sensor, or the sensor did not answer.
   constexpr uint8_t kPathUnavailable = 0x0A, kTargetFailed = 0x0B;
-  if (length < static_cast<int32_t>(kMbapHeader) + 2) Fail("Ошибка пакета", kBad);
+  if (length < static_cast<int32_t>(kMbapHeader) + 2) Fail(N_("Ошибка пакета"), kBad);
   const size_t n = static_cast<size_t>(length);
   // Another exchange's reply (transaction, protocol, length) or another unit's.
   if ((reply[0] << 8 | reply[1]) != Transaction || reply[2] != 0 || reply[3] != 0 ||
       MbapFrameLength(reply, n) != n || reply[6] != Address)
-    Fail("Неверный адрес", kBad);
+    Fail(N_("Неверный адрес"), kBad);
   const TPduView pdu = PduOf(Framing, reply, n);
   if (pdu.length == 2 && (pdu.data[0] & 0x80) &&
       (pdu.data[1] == kPathUnavailable || pdu.data[1] == kTargetFailed)) {
     ErrorCode = 2;
-    FailAt("Таймаут чтения", TimeoutLogLevel, FailureKind::kReadTimeout);
+    FailAt(N_("Таймаут чтения"), TimeoutLogLevel, FailureKind::kReadTimeout);
   }
   CheckPdu(pdu);
 }
@@ -147,14 +188,14 @@ void TModbus::CheckPdu(TPduView pdu) {
   constexpr FailureKind kBad = FailureKind::kBadReply;
   const uint8_t function = pdu.data[0];
   if (function == 3 || function == 4) {
-    if (pdu.length != size_t{pdu.data[1]} + 2) Fail("Ошибка пакета", kBad);
+    if (pdu.length != size_t{pdu.data[1]} + 2) Fail(N_("Ошибка пакета"), kBad);
   } else if (function == 16) {
-    if (pdu.length != 5) Fail("Ошибка пакета", kBad);
+    if (pdu.length != 5) Fail(N_("Ошибка пакета"), kBad);
   } else if (function & 0x80) {
-    if (pdu.length == 2) Fail("Ошибка данных", FailureKind::kSensorException);
-    Fail("Ошибка пакета", kBad);
+    if (pdu.length == 2) Fail(N_("Ошибка данных"), FailureKind::kSensorException);
+    Fail(N_("Ошибка пакета"), kBad);
   } else {
-    Fail("Ошибка пакета", kBad);
+    Fail(N_("Ошибка пакета"), kBad);
   }
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The link to one sensor: a serial port and a Modbus RTU master that talks to
 // one slave address at a time; on a Modbus TCP line the same PDUs in MBAP frames. Every failure is
-// logged at llError and raised as Exception with its kind; the error record keeps the code and text
-// of the last failures.
+// logged at llError and raised as Exception with its kind and facts (the port, its device, the
+// address, the system's class of a port that failed); the error record keeps the code and text of
+// the last failures.
 
 #include <chrono>
 #include <cstdint>
@@ -128,12 +129,11 @@ class TModbus {
   uint8_t GetAddress() const { return Address; }
   int32_t GetErrorCode() const { return ErrorCode; }
   const std::string& GetErrorText() const { return ErrorText; }
-  // The device path the last Open resolved the port name to, and the system's
-  // error code when it could not be opened (0 when it was, or failed later).
+  // The device path the last Open resolved the port name to.
   const std::string& GetDevicePath() const { return DevicePath; }
-  int GetOpenError() const { return OpenError; }
-  // Whether the port went away while open (FailureKind::kDisconnected), since the last Open.
-  bool GetPortLost() const { return PortLost; }
+  // Where a failure now would be: the port, the device it leads to (the open
+  // one's, else as the map resolves it), the map's line for it, the address.
+  FailureFacts Facts() const;
   const uint8_t* GetReplyBuffer() const { return ReplyBuffer.data(); }
   // The number of bytes the last transaction received, also when it failed.
   uint32_t GetReplyLength() const { return ReplyLength; }
@@ -154,6 +154,12 @@ class TModbus {
   [[noreturn]] void Fail(const std::string& text, FailureKind kind);
   // Fail, logging the text at level instead of llError (nothing beyond LogLimit).
   [[noreturn]] void FailAt(const std::string& text, TLogLevel level, FailureKind kind);
+  // Records, counts and logs failure (at level, nothing beyond LogLimit) and raises it.
+  [[noreturn]] void Raise(const Exception& failure, TLogLevel level);
+  // Facts() for device.
+  FailureFacts FactsAt(const std::string& device) const;
+  // Open's failure for the system's error code os_error on device path.
+  [[noreturn]] void FailOpen(const std::string& path, int os_error);
   // The OS text of the last error; kDisconnected when it says the port went away.
   [[noreturn]] void FailOS();
   void Configure();
@@ -216,8 +222,6 @@ class TModbus {
   TPortMap PortMap;
   TransportOpener Opener;
   std::string DevicePath;
-  int OpenError = 0;
-  bool PortLost = false;
   int ReportedOsError = 0;            // of the last FailOS since Open
   TFraming Framing = TFraming::kRtu;  // of the open line
   uint16_t Transaction = 0;           // MBAP: the last request's

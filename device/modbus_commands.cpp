@@ -9,7 +9,8 @@
 
 #include "device/link_log.h"
 #include "device/modbus.h"
-#include "log/failure.h"
+#include "platform/catalogue.h"
+#include "platform/failure.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ void TModbus::Request(const uint8_t* pdu, int32_t pdu_length, const uint8_t*& re
   if (reply_length > 0 && FirstByteUs > 0)
     stats.turnaround_ms.push_back(TurnaroundMs(FirstByteUs, frame.size(), Handle->CharTimeUs()));
   LinkLog("Принято: " + HexDump(ReplyBuffer.data(), static_cast<int32_t>(reply_length)), llDebug);
-  if (!echoed) Fail("Эхо запроса не получено", FailureKind::kBadReply);
+  if (!echoed) Fail(N_("Эхо запроса не получено"), FailureKind::kBadReply);
   CheckReply(ReplyBuffer.data(), static_cast<int32_t>(reply_length));
 }
 
@@ -87,7 +88,7 @@ TPduView TModbus::RequireReply(const uint8_t* reply, uint32_t length, uint32_t r
   const size_t framed = Framing == TFraming::kMbap ? pdu_length + kMbapHeader : required_length;
   const TPduView pdu = length == framed ? PduOf(Framing, reply, length) : TPduView{reply, 0};
   if (pdu.length != pdu_length || pdu.data[1] != byte_count)
-    Fail("Ошибка пакета", FailureKind::kBadReply);
+    Fail(N_("Ошибка пакета"), FailureKind::kBadReply);
   return pdu;
 }
 
@@ -154,7 +155,7 @@ void TModbus::WriteCommand(const uint8_t* pdu) {
   const TPduView answer = PduOf(Framing, reply, length);
   if (answer.length != 5 || answer.data[0] != pdu[0] ||
       !std::equal(pdu + 1, pdu + 5, answer.data + 1))
-    Fail("Ошибка пакета", FailureKind::kBadReply);
+    Fail(N_("Ошибка пакета"), FailureKind::kBadReply);
 }
 
 void TModbus::WriteAddr(uint8_t new_address) {

@@ -12,8 +12,8 @@
 #include "device/link_log.h"
 #include "device/modbus.h"
 #include "log/failure.h"
+#include "platform/catalogue.h"
 #include "platform/os_error.h"
-#include "platform/serial_port.h"
 
 namespace {
 
@@ -73,13 +73,11 @@ void TModbus::SetAddress(uint8_t address) {
 
 void TModbus::Open() {
   ClearError();
-  if (PortName.empty()) Fail("Порт не задан", FailureKind::kUsage);
+  if (PortName.empty()) Fail(N_("Порт не задан"), FailureKind::kUsage);
   if (IsOpen()) return;
   LinkLog("Открываем порт " + PortName, llDebug);
   const std::string path = PortMap.Resolve(PortName);
   DevicePath = path;
-  OpenError = 0;
-  PortLost = false;
   ReportedOsError = 0;
   EchoFound = false;
   Stats.Clear();
@@ -88,16 +86,8 @@ void TModbus::Open() {
   Handle = OpenLine(path, Opener, StopEvent.Handle());
   const int saved_error = platform::LastError();
   if (Handle) LinkLog("Порт открыт", llDebug);
-  if (StopRequested()) Fail("Принудительное завершение", FailureKind::kStopped);
-  if (!Handle) {
-    OpenError = saved_error;
-    if (saved_error == platform::kErrorNotASerialLine)
-      Fail("Устройство не является последовательным портом: " + path, FailureKind::kOs);
-    if (saved_error == platform::kErrorOwnTerminal)
-      Fail("Это терминал, в котором работает программа, а не порт датчика: " + path,
-           FailureKind::kUsage);
-    Fail(platform::ErrorText(saved_error), FailureKind::kOs);
-  }
+  if (StopRequested()) Fail(N_("Принудительное завершение"), FailureKind::kStopped);
+  if (!Handle) FailOpen(path, saved_error);
   if (const std::string note = Handle->OpenNote(); !note.empty()) LinkLog(note, llDebug);
   Framing = Handle->Framing();
   try {
@@ -162,14 +152,14 @@ void TModbus::Send(const uint8_t* data, uint32_t count) {
       SentAtUs = NowUs();
       return;
     case R::kStopped:
-      Fail("Принудительное завершение", FailureKind::kStopped);
+      Fail(N_("Принудительное завершение"), FailureKind::kStopped);
     case R::kTimeout:
       ErrorCode = 2;
-      Fail("Таймаут записи", FailureKind::kWriteTimeout);
+      Fail(N_("Таймаут записи"), FailureKind::kWriteTimeout);
     case R::kFailed:
       FailOS();
     case R::kWaitFailed:
-      Fail("Ошибка записи", FailureKind::kOs);
+      Fail(N_("Ошибка записи"), FailureKind::kOs);
   }
 }
 
@@ -185,17 +175,17 @@ void TModbus::FailReceive(TransportResult result) {
   using R = TransportResult;
   switch (result) {
     case R::kStopped:
-      Fail("Принудительное завершение", FailureKind::kStopped);
+      Fail(N_("Принудительное завершение"), FailureKind::kStopped);
     case R::kTimeout:
       ErrorCode = 2;
-      FailAt("Таймаут чтения", TimeoutLogLevel, FailureKind::kReadTimeout);
+      FailAt(N_("Таймаут чтения"), TimeoutLogLevel, FailureKind::kReadTimeout);
     case R::kFailed:
       FailOS();
     case R::kDone:
     case R::kWaitFailed:
       break;
   }
-  Fail("Ошибка чтения", FailureKind::kOs);
+  Fail(N_("Ошибка чтения"), FailureKind::kOs);
 }
 
 void TModbus::Receive(uint8_t* buffer, uint32_t size, uint32_t& count, uint32_t wait_ms) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "log/log.h"
+#include "platform/catalogue.h"
 #include "platform/os_error.h"
 
 void RaiseLogError(const std::string& text, FailureKind kind) {
@@ -11,8 +12,13 @@ void RaiseLogError(const std::string& text, FailureKind kind) {
 }
 
 void RaiseLog(const std::string& text, TLogLevel level, FailureKind kind, std::string_view tag) {
+  RaiseLog(Exception(text, kind), level, tag);
+}
+
+void RaiseLog(const Exception& failure, TLogLevel level, std::string_view tag) {
+  const std::string& text = failure.Message();
   if (Log) Log->Write(tag.empty() ? text : std::string(tag) + text, level);
-  throw Exception(text, kind);
+  throw failure;
 }
 
 void RaiseLastLogError() {
@@ -33,5 +39,5 @@ void WaitOrStop(int32_t seconds, platform::NativeHandle event) {
     return;
   }
   if (platform::WaitHandle(event, ms) == 0)
-    RaiseLogError("Принудительное завершение", FailureKind::kStopped);
+    RaiseLogError(N_("Принудительное завершение"), FailureKind::kStopped);
 }

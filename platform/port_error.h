@@ -5,16 +5,11 @@
 #include <optional>
 #include <string>
 
+#include "platform/failure.h"
+
 namespace platform {
 
-enum class PortFailure {
-  kOther,
-  kNotFound,  // no such device
-  kDenied,    // the user may not open it
-  kBusy,      // another program holds it
-  kNoUart,    // a device, but no serial port with hardware behind it
-};
-
+// kNotFound, kDenied, kBusy, kNoUart, or kOther.
 PortFailure PortFailureOf(int os_error);
 
 // The error an opener reports for a device with no UART behind it

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/failure.h"
 #include "platform/native_handle.h"
 #include "platform/transfer_result.h"
 
@@ -83,14 +84,8 @@ int ProtocolError();
 // The error of an address that is not well formed.
 int InvalidAddressError();
 
-// What went wrong with a connection, so that the user can be told what to do.
-enum class NetFailure {
-  kOther,
-  kHostNotFound,  // the name does not resolve
-  kRefused,       // nothing listens on the port
-  kTimedOut,      // nothing answered in time
-  kUnreachable,   // no route to the network or the host
-};
-NetFailure NetFailureOf(int os_error);
+// What went wrong with a connection, so that the user can be told what to do:
+// kHostNotFound, kRefused, kTimedOut, kUnreachable, or kOther.
+PortFailure NetFailureOf(int os_error);
 
 }  // namespace platform

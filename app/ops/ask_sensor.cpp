@@ -1,7 +1,7 @@
 #include "app/ops/ask_sensor.h"
 
 #include "device/modbus.h"
-#include "log/failure.h"
+#include "platform/failure.h"
 
 std::optional<TAsked> OutcomeOf(const TModbus& link, const Exception& failure) {
   if (link.StopRequested()) return std::nullopt;
@@ -24,6 +24,6 @@ TAskResult AskSensor(TModbus& link, const std::function<void()>& ask) {
   } catch (const Exception& e) {
     const auto outcome = OutcomeOf(link, e);
     if (!outcome) throw;
-    return {*outcome, e.Message()};
+    return {*outcome, e};
   }
 }

@@ -6,9 +6,9 @@
 
 #include <functional>
 #include <optional>
-#include <string>
 
-class Exception;
+#include "platform/failure.h"
+
 class TModbus;
 
 // What asking came to.
@@ -24,7 +24,7 @@ std::optional<TAsked> OutcomeOf(const TModbus& link, const Exception& failure);
 
 struct TAskResult {
   TAsked outcome = TAsked::kAnswered;
-  std::string failure;  // the link's text (already logged) when not answered
+  std::optional<Exception> failure;  // the link's (already logged) when not answered
 };
 
 // Runs ask, one or more commands on the open link, under the rule above.

@@ -10,7 +10,7 @@
 #include "app/port/port_session.h"
 #include "app/store/journal.h"
 #include "device/modbus.h"
-#include "log/failure.h"
+#include "platform/failure.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ TLook LookAtZero(TModbus& link) {
     case TAsked::kRefused:
       break;
   }
-  return {std::nullopt, asked.failure};
+  return {std::nullopt, asked.failure->Text()};  // for the face to tell
 }
 
 // The address register at the link's address, if a sensor answers there.
@@ -141,7 +141,7 @@ TLineTurn RunTurn(TModbus& link, const TLinePlan& plan, const TLineHooks& hooks,
   } catch (const Exception& e) {
     turn.result = e.Message();
     if (!link.StopRequested() && !OutcomeOf(link, e)) throw;
-    turn.failure = e.Kind();
+    turn.failure = e;
     budget = plan.restart_budget_ms;
   }
   if (turn.ok) return turn;

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "log/failure.h"
+#include "platform/failure.h"
 
 class TModbus;
 
@@ -38,8 +38,8 @@ struct TLineTurn {
   std::string result;                         // as in the journal
   TLineWhere where = TLineWhere::kUntouched;  // after a failure
   std::optional<uint8_t> reported;            // the address it reported then
-  bool stopped = false;                // the user stopped the line in the middle of this turn
-  std::optional<FailureKind> failure;  // the kind of failure that ended "Пуск", when one did
+  bool stopped = false;              // the user stopped the line in the middle of this turn
+  std::optional<Exception> failure;  // the failure that ended "Пуск", when one did
 };
 
 struct TLineSummary {

@@ -10,7 +10,7 @@
 #include "app/port/link_mode.h"
 #include "app/port/port_session.h"
 #include "device/modbus.h"
-#include "log/failure.h"
+#include "platform/failure.h"
 
 namespace {
 
@@ -126,8 +126,9 @@ class TScan {
         link_.ReadAddr(reported);
         return true;
       } catch (const Exception& e) {
-        if (!OutcomeOf(link_, e)) throw;
-        if (e.Kind() == FailureKind::kReadTimeout) {
+        const auto outcome = OutcomeOf(link_, e);
+        if (!outcome) throw;
+        if (outcome == TAsked::kSilent) {
           // A late reply that came just now would go with the next request's
           // purge of the line: caught here, it names its address.
           Listen(0, false);

@@ -6,7 +6,7 @@
 #include "app/port/link_mode.h"
 #include "app/port/port_session.h"
 #include "device/modbus.h"
-#include "log/failure.h"
+#include "platform/failure.h"
 
 namespace {
 
@@ -23,8 +23,7 @@ TWatchSample ReadSample(TModbus& link, Clock::time_point start) {
   } catch (const Exception& e) {
     // An adapter that went away ends the watch: no reading would follow.
     if (e.Kind() == FailureKind::kDisconnected) throw;
-    s.failure = e.Message();
-    s.kind = e.Kind();
+    s.failure = e;
   }
   return s;
 }

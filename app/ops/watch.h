@@ -4,10 +4,10 @@
 
 #include <cstdint>
 #include <functional>
-#include <string>
+#include <optional>
 
-#include "log/failure.h"
 #include "platform/clock.h"
+#include "platform/failure.h"
 
 class TModbus;
 
@@ -20,10 +20,9 @@ struct TWatchSample {
   platform::LocalTime time;  // when the reading began
   double seconds = 0;        // since the watch began, by a steady clock
   bool ok = false;
-  double l = 0;                            // mm, when ok
-  double t = 0;                            // °C, when ok
-  std::string failure;                     // when not ok
-  FailureKind kind = FailureKind::kOther;  // when not ok
+  double l = 0;                      // mm, when ok
+  double t = 0;                      // °C, when ok
+  std::optional<Exception> failure;  // when not ok
 };
 
 // On the link's port, opened for the watch and closed after: reads L and T at

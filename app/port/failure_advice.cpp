@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "app/text/tr.h"
 #include "device/modbus.h"
 #include "device/network_line.h"
 #include "log/log_escape.h"
@@ -31,59 +32,61 @@ struct TStepText {
 // list-ports: what the user can reach there is the server or the gateway.
 const TStepText kSteps[] = {
     {TNextStep::kAdapter, kSerialLine,
-     "Адаптер не принял или не передал данные. Отключите его, подключите снова и повторите.",
+     N_("Адаптер не принял или не передал данные. Отключите его, подключите снова и повторите."),
      nullptr},
     {TNextStep::kAdapter, kServerLine | kGatewayLine,
-     "Соединение с {server} прервано или данные не приняты. Проверьте, что сервер порта или "
-     "шлюз включён и доступен по сети, и повторите: соединение откроется заново.",
+     N_("Соединение с {server} прервано или данные не приняты. Проверьте, что сервер порта или "
+        "шлюз включён и доступен по сети, и повторите: соединение откроется заново."),
      nullptr},
     {TNextStep::kNoAnswer, kSerialLine,
-     "Датчик не ответил. Проверьте питание датчика, провода A и B и что выбран порт адаптера "
-     "(подсказка рядом с номером порта).",
-     "Датчик не ответил. Проверьте питание датчика, провода A и B и что --port называет порт "
-     "адаптера (список: krt-n56-cli list-ports)."},
+     N_("Датчик не ответил. Проверьте питание датчика, провода A и B и что выбран порт адаптера "
+        "(подсказка рядом с номером порта)."),
+     N_("Датчик не ответил. Проверьте питание датчика, провода A и B и что --port называет порт "
+        "адаптера (список: krt-n56-cli list-ports).")},
     {TNextStep::kNoAnswer, kServerLine,
-     "Датчик не ответил через сервер порта {server}. Проверьте, что его порт работает в режиме "
-     "{mode} с линией 9600 8N1 без управления потоком и что датчик подключён к нему и включён.",
+     N_("Датчик не ответил через сервер порта {server}. Проверьте, что его порт работает в режиме "
+        "{mode} с линией 9600 8N1 без управления потоком и что датчик подключён к нему и включён."),
      nullptr},
     {TNextStep::kNoAnswer, kGatewayLine,
-     "Шлюз {server} не передал ответа датчика: он молчит или отвечает исключением 0x0B "
-     "(«устройство не ответило»). Проверьте, что шлюз работает как Modbus TCP → RTU с линией "
-     "9600 8N1, что его собственный тайм-аут ответа меньше 200 мс и что датчик подключён к нему "
-     "и включён.",
+     N_("Шлюз {server} не передал ответа датчика: он молчит или отвечает исключением 0x0B "
+        "(«устройство не ответило»). Проверьте, что шлюз работает как Modbus TCP → RTU с линией "
+        "9600 8N1, что его собственный тайм-аут ответа меньше 200 мс и что датчик подключён к нему "
+        "и включён."),
      nullptr},
     {TNextStep::kSeveralSensors, kSerialLine | kServerLine,
-     "Похоже, ответили сразу несколько датчиков (по адресу 0 отвечает каждый). Оставьте на линии "
-     "один датчик и повторите.",
+     N_("Похоже, ответили сразу несколько датчиков (по адресу 0 отвечает каждый). Оставьте на "
+        "линии "
+        "один датчик и повторите."),
      nullptr},
     {TNextStep::kSeveralSensors, kGatewayLine,
-     "Шлюз {server} передал искажённый ответ: похоже, ответили сразу несколько датчиков (по "
-     "адресу 0 отвечает каждый). Оставьте на линии шлюза один датчик и повторите.",
+     N_("Шлюз {server} передал искажённый ответ: похоже, ответили сразу несколько датчиков (по "
+        "адресу 0 отвечает каждый). Оставьте на линии шлюза один датчик и повторите."),
      nullptr},
     {TNextStep::kNoiseOrWiring, kSerialLine,
-     "Ответ пришёл искажённым. Проверьте провода A и B, их экран и соединения, и что другой "
-     "датчик с тем же адресом не отвечает вместе с этим.",
+     N_("Ответ пришёл искажённым. Проверьте провода A и B, их экран и соединения, и что другой "
+        "датчик с тем же адресом не отвечает вместе с этим."),
      nullptr},
     {TNextStep::kNoiseOrWiring, kServerLine,
-     "Ответ пришёл искажённым. Проверьте линию сервера порта {server} (9600 8N1, упаковка байтов "
-     "выключена или с интервалом в несколько мс) и что другой датчик с тем же адресом не "
-     "отвечает вместе с этим.",
+     N_("Ответ пришёл искажённым. Проверьте линию сервера порта {server} (9600 8N1, упаковка "
+        "байтов "
+        "выключена или с интервалом в несколько мс) и что другой датчик с тем же адресом не "
+        "отвечает вместе с этим."),
      nullptr},
     {TNextStep::kNoiseOrWiring, kGatewayLine,
-     "Ответ шлюза {server} не подошёл к запросу: вероятно, это поздний ответ на прошлый запрос "
-     "(тайм-аут ответа шлюза должен быть меньше 200 мс) или вместе с этим датчиком отвечает "
-     "другой с тем же адресом.",
+     N_("Ответ шлюза {server} не подошёл к запросу: вероятно, это поздний ответ на прошлый запрос "
+        "(тайм-аут ответа шлюза должен быть меньше 200 мс) или вместе с этим датчиком отвечает "
+        "другой с тем же адресом."),
      nullptr},
     {TNextStep::kFirmware, kAnyLine,
-     "Датчик отказался выполнить запрос: вероятно, его прошивка этот регистр не поддерживает. "
-     "Узнайте версию кнопкой \"Версия\".",
-     "Датчик отказался выполнить запрос: вероятно, его прошивка этот регистр не поддерживает. "
-     "Узнайте версию: krt-n56-cli --port {port} --addr {address} read-ver."},
+     N_("Датчик отказался выполнить запрос: вероятно, его прошивка этот регистр не поддерживает. "
+        "Узнайте версию кнопкой \"Версия\"."),
+     N_("Датчик отказался выполнить запрос: вероятно, его прошивка этот регистр не поддерживает. "
+        "Узнайте версию: krt-n56-cli --port {port} --addr {address} read-ver.")},
     {TNextStep::kReadAddressAtZero, kAnyLine,
-     "Новый адрес {new} уже отправлен датчику, и датчик мог его принять. Прочтите его адрес "
-     "кнопкой \"Адрес\" со снятым флажком \"Использовать адрес\" (адрес 0).",
-     "Новый адрес {new} уже отправлен датчику, и датчик мог его принять. Прочтите его адрес по "
-     "адресу 0: krt-n56-cli --port {port} read-addr."},
+     N_("Новый адрес {new} уже отправлен датчику, и датчик мог его принять. Прочтите его адрес "
+        "кнопкой \"Адрес\" со снятым флажком \"Использовать адрес\" (адрес 0)."),
+     N_("Новый адрес {new} уже отправлен датчику, и датчик мог его принять. Прочтите его адрес по "
+        "адресу 0: krt-n56-cli --port {port} read-addr.")},
 };
 
 // After no answer at another address: address 0, which any lone sensor answers.
@@ -92,26 +95,32 @@ const TStepText kSteps[] = {
 std::string AddressZeroText(TAdviceFace face, TLineKind line, uint8_t address, bool scan) {
   const bool window = face == TAdviceFace::kWindow;
   if (line == TLineKind::kModbusTcp && (address == 0 || scan))
-    return " Если на линии шлюза несколько датчиков с одним адресом (по адресу 0 отвечает "
-           "каждый), их ответы накладываются, и шлюз отбрасывает их так же: оставьте на линии "
-           "один датчик.";
+    return std::string(" ") +
+           Tr("Если на линии шлюза несколько датчиков с одним адресом (по адресу 0 отвечает "
+              "каждый), их ответы накладываются, и шлюз отбрасывает их так же: оставьте на линии "
+              "один датчик.");
   if (address == 0) return {};
-  return window ? " По адресу 0 отвечает любой датчик, один на линии: снимите флажок "
-                  "\"Использовать адрес\"."
-                : " По адресу 0 отвечает любой датчик, один на линии: --addr 0.";
+  return std::string(" ") +
+         (window ? Tr("По адресу 0 отвечает любой датчик, один на линии: снимите флажок "
+                      "\"Использовать адрес\".")
+                 : Tr("По адресу 0 отвечает любой датчик, один на линии: --addr 0."));
 }
 
 const char* ModeOf(TLineKind line) {
-  return line == TLineKind::kRfc2217 ? "RFC 2217 (Telnet)" : "raw (байты как есть, без Telnet)";
+  return line == TLineKind::kRfc2217 ? "RFC 2217 (Telnet)" : Tr("raw (байты как есть, без Telnet)");
 }
 
 }  // namespace
 
-std::string PortWithDevice(const TModbus& link) {
-  const std::string& name = link.GetPortName();
-  const std::string device = link.GetPortMap().Resolve(name);
+std::string PortWithDevice(const FailureFacts& where) {
+  const std::string& name = where.port;
+  const std::string& device = where.device;
   if (device.empty() || device == name) return Escaped(name);
   return Escaped(name) + " (" + Escaped(device) + ")";
+}
+
+FailureFacts FactsOf(const Exception& failure, const TModbus& link) {
+  return failure.Facts() ? *failure.Facts() : link.Facts();
 }
 
 TNextStep NextStepOf(FailureKind kind, uint8_t address, const TFailureScene& scene,
@@ -140,37 +149,44 @@ TNextStep NextStepOf(FailureKind kind, uint8_t address, const TFailureScene& sce
   return TNextStep::kNone;
 }
 
-std::string FailureAdvice(const TModbus& link, FailureKind kind, const TFailureScene& scene,
+std::string FailureAdvice(const FailureFacts& where, FailureKind kind, const TFailureScene& scene,
                           const std::string& device) {
-  const std::string port_advice = PortAdvice(link, scene.face);
-  const uint8_t address = link.GetAddress();
-  const std::string port = device.empty()
-                               ? PortWithDevice(link)
-                               : Escaped(link.GetPortName()) + " (" + Escaped(device) + ")";
-  std::string text = "Порт " + port + ", адрес " + std::to_string(address) + ".";
+  const std::string port_advice = PortAdvice(where, scene.face);
+  const uint8_t address = where.address;
+  const std::string port =
+      device.empty() ? PortWithDevice(where) : Escaped(where.port) + " (" + Escaped(device) + ")";
+  std::string text = TrFormat("Порт {}, адрес {}.", port, address);
   const TNextStep step = NextStepOf(kind, address, scene, !port_advice.empty());
   if (step == TNextStep::kNone) return text;
   if (step == TNextStep::kPort) return text + " " + port_advice;
-  const std::string path = device.empty() ? link.GetPortMap().Resolve(link.GetPortName()) : device;
+  const std::string& path = device.empty() ? where.device : device;
   const TLineKind line = LineKindOf(path);
   for (const TStepText& row : kSteps) {
     if (row.step != step || !(row.lines & (1u << static_cast<unsigned>(line)))) continue;
     const char* words = scene.face == TAdviceFace::kCli && row.cli ? row.cli : row.window;
+    const auto fill = [&](const char* form) {
+      return fmt::format(
+          fmt::runtime(form), fmt::arg("address", address),
+          fmt::arg("new", scene.sent_address.value_or(0)), fmt::arg("port", Escaped(where.port)),
+          fmt::arg("server", Escaped(HostAndPort(path))), fmt::arg("mode", ModeOf(line)));
+    };
     // Appended apart: GCC 12's hardened build takes " " + a temporary for an overlap.
     text += ' ';
-    text +=
-        fmt::format(fmt::runtime(words), fmt::arg("address", address),
-                    fmt::arg("new", scene.sent_address.value_or(0)),
-                    fmt::arg("port", Escaped(link.GetPortName())),
-                    fmt::arg("server", Escaped(HostAndPort(path))), fmt::arg("mode", ModeOf(line)));
+    // A translation whose fields the source lacks (a catalogue's fault) gives way to the source.
+    try {
+      text += fill(Tr(words));
+    } catch (const fmt::format_error&) {
+      text += fill(words);
+    }
     break;
   }
   if (step == TNextStep::kNoAnswer) text += AddressZeroText(scene.face, line, address, scene.scan);
   return text;
 }
 
-std::string TAdviceOnce::After(const TModbus& link, FailureKind kind, const TFailureScene& scene) {
+std::string TAdviceOnce::After(const FailureFacts& where, FailureKind kind,
+                               const TFailureScene& scene) {
   if (last_ == kind) return {};
   last_ = kind;
-  return FailureAdvice(link, kind, scene);
+  return FailureAdvice(where, kind, scene);
 }

@@ -10,7 +10,7 @@
 
 #include "app/port/port_advice.h"
 #include "device/port_map.h"
-#include "log/failure.h"
+#include "platform/failure.h"
 
 class TModbus;
 
@@ -38,16 +38,19 @@ enum class TNextStep {
 TNextStep NextStepOf(FailureKind kind, uint8_t address, const TFailureScene& scene,
                      bool port_failed);
 
-// "COM3 (/dev/ttyUSB0)": the link's port and the device it opens; a device
-// path or a network line given as the port stands once.
-std::string PortWithDevice(const TModbus& link);
+// "COM3 (/dev/ttyUSB0)": the port and the device it leads to; a device path
+// or a network line given as the port stands once.
+std::string PortWithDevice(const FailureFacts& where);
+
+// A failure's facts; for one raised away from the link (a stop during a wait,
+// a file), the link's port and address as they stand.
+FailureFacts FactsOf(const Exception& failure, const TModbus& link);
 
 // "Порт COM3 (/dev/ttyUSB0), адрес 0." then the step's words for the kind of
-// line the port leads to, one line; the port, address and state are the
-// link's as the failure left them. device,
-// when given, is what the port leads to instead of what the link's map says
-// (the demo's simulated sensor).
-std::string FailureAdvice(const TModbus& link, FailureKind kind, const TFailureScene& scene,
+// line the port leads to, one line; the port, address and the port's failure
+// are where's, as the failure found them. device, when given, is what the
+// port leads to instead of where's (the demo's simulated sensor).
+std::string FailureAdvice(const FailureFacts& where, FailureKind kind, const TFailureScene& scene,
                           const std::string& device = {});
 
 // The advice after each failure of a run that goes on through failures
@@ -57,7 +60,7 @@ std::string FailureAdvice(const TModbus& link, FailureKind kind, const TFailureS
 class TAdviceOnce {
  public:
   // FailureAdvice, or empty when the failure before was of the same kind.
-  std::string After(const TModbus& link, FailureKind kind, const TFailureScene& scene);
+  std::string After(const FailureFacts& where, FailureKind kind, const TFailureScene& scene);
   // A success in between: the next failure is advised again, whatever its kind.
   void Succeeded() { last_.reset(); }
 

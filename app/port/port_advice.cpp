@@ -4,10 +4,11 @@
 
 #include "app/port/failure_advice.h"
 #include "app/store/settings.h"
+#include "app/text/tr.h"
 
-#include "device/modbus.h"
 #include "device/network_line.h"
 #include "device/network_transport.h"
+#include "device/port_map.h"
 #include "log/log_escape.h"
 #include "platform/port_error.h"
 #include "platform/serial_ports.h"
@@ -16,62 +17,64 @@
 namespace {
 
 // For a network line: the address as it was written and what to check.
-std::string NetworkAdvice(const std::string& path, int error) {
+std::string NetworkAdvice(const std::string& path, platform::PortFailure failure) {
   const auto line = ParseNetworkLine(path);
   if (!line)
-    return "Сетевой порт записан неверно: " + path +
-           ". Формы: tcp://УЗЕЛ:ПОРТ, rfc2217://УЗЕЛ:ПОРТ, mbtcp://УЗЕЛ[:ПОРТ], "
-           "необязательно ?silence=МС.";
+    return TrFormat(
+        "Сетевой порт записан неверно: {}. Формы: tcp://УЗЕЛ:ПОРТ, rfc2217://УЗЕЛ:ПОРТ, "
+        "mbtcp://УЗЕЛ[:ПОРТ], необязательно ?silence=МС.",
+        path);
   const std::string where = HostAndPort(path) + " (" + path + ")";
-  switch (platform::NetFailureOf(error)) {
-    case platform::NetFailure::kHostNotFound:
-      return "Узел " + line->host + " (" + path +
-             ") не найден. Проверьте имя узла или укажите его IP-адрес.";
-    case platform::NetFailure::kRefused:
-      return "На " + where +
-             " соединение не принимается. Проверьте, что сервер порта или шлюз включён и "
-             "слушает порт " +
-             std::to_string(line->port) + ", и что ни одна другая программа не занимает линию.";
-    case platform::NetFailure::kTimedOut:
-      return "Узел " + where + " не ответил за " + std::to_string(kConnectTimeoutMs / 1000) +
-             " с. Проверьте адрес, сеть и межсетевой экран.";
-    case platform::NetFailure::kUnreachable:
-      return "Сеть узла " + where +
-             " недоступна. Проверьте подключение компьютера к сети и адрес узла.";
-    case platform::NetFailure::kOther:
+  switch (failure) {
+    case platform::PortFailure::kHostNotFound:
+      return TrFormat("Узел {} ({}) не найден. Проверьте имя узла или укажите его IP-адрес.",
+                      line->host, path);
+    case platform::PortFailure::kRefused:
+      return TrFormat(
+          "На {} соединение не принимается. Проверьте, что сервер порта или шлюз включён и "
+          "слушает порт {}, и что ни одна другая программа не занимает линию.",
+          where, line->port);
+    case platform::PortFailure::kTimedOut:
+      return TrFormat("Узел {} не ответил за {} с. Проверьте адрес, сеть и межсетевой экран.",
+                      where, kConnectTimeoutMs / 1000);
+    case platform::PortFailure::kUnreachable:
+      return TrFormat(
+          "Сеть узла {} недоступна. Проверьте подключение компьютера к сети и адрес узла.", where);
+    default:
       break;
   }
-  return "Не удалось соединиться с " + where + ". Проверьте адрес и сеть.";
+  return TrFormat("Не удалось соединиться с {}. Проверьте адрес и сеть.", where);
 }
 
 // Where the user picks another port.
 std::string PickAPort(TAdviceFace face) {
-  return face == TAdviceFace::kWindow ? "выберите номер порта по подсказке рядом с ним"
-                                      : "выберите порт (список портов: krt-n56-cli list-ports)";
+  return face == TAdviceFace::kWindow ? Tr("выберите номер порта по подсказке рядом с ним")
+                                      : Tr("выберите порт (список портов: krt-n56-cli list-ports)");
 }
 
 // Where a port is mapped: the section and the file, with its full path, that
 // this front end reads.
 std::string PortsSection(TAdviceFace face) {
   const std::string file = face == TAdviceFace::kWindow ? SettingsPath() : WindowSettingsPath();
-  return "в разделе \"Ports\" файла настроек " + Escaped(file);
+  return TrFormat("в разделе \"Ports\" файла настроек {}", Escaped(file));
 }
 
 // A port name that is not there: on a system that names its ports COMn itself
 // the name is the system's, and only a "Ports" line that maps it is ours.
-std::string NotFoundAdvice(const TModbus& link, const std::string& path, TAdviceFace face) {
-  const std::string& name = link.GetPortName();
-  const TPortMap& map = link.GetPortMap();
-  const std::string key = map.EntryOf(name);
-  const std::string entry = key.empty() ? std::string() : key + "=" + map.entries.at(key);
+std::string NotFoundAdvice(const FailureFacts& where, const std::string& path, TAdviceFace face) {
+  const std::string& name = where.port;
+  const std::string& entry = where.port_entry;
   if (!entry.empty())
-    return "Устройство " + path + " не найдено. Подключите адаптер или исправьте строку " +
-           Escaped(entry) + " " + PortsSection(face) + "; или " + PickAPort(face) + ".";
+    return TrFormat(
+        "Устройство {} не найдено. Подключите адаптер или исправьте строку {} {}; или {}.", path,
+        Escaped(entry), PortsSection(face), PickAPort(face));
   if (platform::SystemNamesComPorts() && ComNumber(name) > 0)
-    return "Порта " + Escaped(name) + " в системе нет. Подключите адаптер и " + PickAPort(face) +
-           ": номер порта адаптера показывает и диспетчер устройств (\"Порты (COM и LPT)\").";
-  return "Устройство " + path + " не найдено. Подключите адаптер или " + PickAPort(face) +
-         "; порт можно задать и " + PortsSection(face) + ".";
+    return TrFormat(
+        "Порта {} в системе нет. Подключите адаптер и {}: номер порта адаптера показывает и "
+        "диспетчер устройств (\"Порты (COM и LPT)\").",
+        Escaped(name), PickAPort(face));
+  return TrFormat("Устройство {} не найдено. Подключите адаптер или {}; порт можно задать и {}.",
+                  path, PickAPort(face), PortsSection(face));
 }
 
 }  // namespace
@@ -79,50 +82,56 @@ std::string NotFoundAdvice(const TModbus& link, const std::string& path, TAdvice
 std::string DeniedAdvice(const std::string& path,
                          const std::optional<platform::DeviceAccess>& access) {
   if (!access)
-    return "Нет доступа к " + path +
-           ". Добавьте пользователя в группу dialout: sudo usermod -aG dialout $USER, "
-           "затем войдите в систему заново.";
-  const std::string who = fmt::format("владелец {}, группа {}, права {:04o}",
-                                      Escaped(access->owner), Escaped(access->group), access->mode);
+    return TrFormat(
+        "Нет доступа к {}. Добавьте пользователя в группу dialout: sudo usermod -aG dialout "
+        "$USER, затем войдите в систему заново.",
+        path);
+  const std::string who = TrFormat("владелец {}, группа {}, права {}", Escaped(access->owner),
+                                   Escaped(access->group), fmt::format("{:04o}", access->mode));
   // Read and write for the group: its members may open it.
   if ((access->mode & 060) == 060 && access->group != "root")
-    return "Нет доступа к " + path + " (" + who + "). Добавьте себя в группу " +
-           Escaped(access->group) + ": sudo usermod -aG " + Escaped(access->group) +
-           " $USER, затем войдите в систему заново.";
-  return "Нет доступа к " + path + " (" + who + "): открыть его может только " +
-         Escaped(access->owner) +
-         ". Нужно правило udev, дающее доступ группе dialout, или помощь администратора.";
+    return TrFormat(
+        "Нет доступа к {} ({}). Добавьте себя в группу {}: sudo usermod -aG {} $USER, затем "
+        "войдите в систему заново.",
+        path, who, Escaped(access->group), Escaped(access->group));
+  return TrFormat(
+      "Нет доступа к {} ({}): открыть его может только {}. Нужно правило udev, дающее доступ "
+      "группе dialout, или помощь администратора.",
+      path, who, Escaped(access->owner));
 }
 
-std::string PortAdvice(const TModbus& link, TAdviceFace face) {
-  if (link.GetPortLost() && IsNetworkLine(link.GetDevicePath()))
-    return "Соединение с " + Escaped(HostAndPort(link.GetDevicePath())) +
-           " закрыто во время работы. Проверьте сервер или шлюз и повторите: соединение "
-           "откроется заново.";
-  if (link.GetPortLost())
-    return "Адаптер " + link.GetDevicePath() +
-           " отключился во время работы. Подключите его снова и повторите: порт будет открыт "
-           "заново по имени " +
-           link.GetPortName() + ".";
-  if (link.GetOpenError() == 0) return {};
+std::string PortAdvice(const FailureFacts& where, TAdviceFace face) {
+  using platform::PortFailure;
+  const bool network = IsNetworkLine(where.device);
+  if (where.port_failure == PortFailure::kGone && network)
+    return TrFormat(
+        "Соединение с {} закрыто во время работы. Проверьте сервер или шлюз и повторите: "
+        "соединение откроется заново.",
+        Escaped(HostAndPort(where.device)));
+  if (where.port_failure == PortFailure::kGone)
+    return TrFormat(
+        "Адаптер {} отключился во время работы. Подключите его снова и повторите: порт будет "
+        "открыт заново по имени {}.",
+        where.device, where.port);
+  if (where.port_failure == PortFailure::kNone) return {};
   // The path comes from the settings file or a device's own name.
-  const std::string path = Escaped(link.GetDevicePath());
-  if (IsNetworkLine(link.GetDevicePath())) return NetworkAdvice(path, link.GetOpenError());
-  switch (platform::PortFailureOf(link.GetOpenError())) {
-    case platform::PortFailure::kNotFound:
-      return NotFoundAdvice(link, path, face);
-    case platform::PortFailure::kDenied:
-      return DeniedAdvice(path, platform::DeviceAccessOf(link.GetDevicePath()));
-    case platform::PortFailure::kBusy:
-      return "Порт " + path + " занят другой программой. Закройте её и повторите.";
-    case platform::PortFailure::kNoUart:
-      return "За " + Escaped(link.GetPortName()) + " стоит " + path +
-             ", но микросхемы UART за ним нет: " + PickAPort(face) + " или задайте порт адаптера " +
-             PortsSection(face) + ".";
-    case platform::PortFailure::kOther:
+  const std::string path = Escaped(where.device);
+  if (network) return NetworkAdvice(path, where.port_failure);
+  switch (where.port_failure) {
+    case PortFailure::kNotFound:
+      return NotFoundAdvice(where, path, face);
+    case PortFailure::kDenied:
+      return DeniedAdvice(path, platform::DeviceAccessOf(where.device));
+    case PortFailure::kBusy:
+      return TrFormat("Порт {} занят другой программой. Закройте её и повторите.", path);
+    case PortFailure::kNoUart:
+      return TrFormat(
+          "За {} стоит {}, но микросхемы UART за ним нет: {} или задайте порт адаптера {}.",
+          Escaped(where.port), path, PickAPort(face), PortsSection(face));
+    default:
       break;
   }
   // Not a serial line, or a failure the system tells no more of.
-  return "Порт " + path + " не открылся как порт датчика: " + PickAPort(face) +
-         " или задайте порт адаптера " + PortsSection(face) + ".";
+  return TrFormat("Порт {} не открылся как порт датчика: {} или задайте порт адаптера {}.", path,
+                  PickAPort(face), PortsSection(face));
 }

@@ -5,9 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/failure.h"
 #include "platform/port_error.h"
-
-class TModbus;
 
 // Who reads the advice: each names its own controls.
 enum class TAdviceFace {
@@ -15,11 +14,11 @@ enum class TAdviceFace {
   kCli,     // --port, --addr, list-ports, the commands
 };
 
-// For a failure of the link's last Open, or a port that went away since: the
-// device path and one line of advice. Empty when that Open succeeded and the
-// port stayed. face chooses how another port is picked: by the window's hint,
-// or by --port and list-ports.
-std::string PortAdvice(const TModbus& link, TAdviceFace face);
+// For a failure of a port that could not be opened, or went away (as the
+// failure's facts classify it): the device path and one line of advice. Empty
+// when the port opened and stayed. face chooses how another port is picked: by
+// the window's hint, or by --port and list-ports.
+std::string PortAdvice(const FailureFacts& where, TAdviceFace face);
 
 // For a device the user may not open: joining its group when the group may
 // read and write it, else a udev rule or the administrator; with no access

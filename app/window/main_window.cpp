@@ -165,11 +165,11 @@ void TMainWindow::BeginOperation() {
 }
 
 void TMainWindow::ShowFailure(const Exception& failure, std::optional<uint8_t> sent_address) {
-  const std::string advice =
-      FailureAdvice(*Modbus, failure.Kind(), {TAdviceFace::kWindow, false, sent_address},
-                    options_.demo ? kDemoDevice : std::string());
-  view_.ShowError(failure.Message() + "\n\n" + advice);
-  view_.SetStatus(Sentences(failure.Message(), advice));
+  const std::string advice = FailureAdvice(FactsOf(failure, *Modbus), failure.Kind(),
+                                           {TAdviceFace::kWindow, false, sent_address},
+                                           options_.demo ? kDemoDevice : std::string());
+  view_.ShowError(failure.Text() + "\n\n" + advice);
+  view_.SetStatus(Sentences(failure.Text(), advice));
 }
 
 void TMainWindow::ReadOne(TRow row) {
@@ -250,9 +250,9 @@ void TMainWindow::ShowStartResult(const std::string& result, uint8_t address, bo
   }
   std::string status;
   if (result == kJournalNoAnswer) {
-    const std::string advice =
-        FailureAdvice(*Modbus, FailureKind::kReadTimeout, {TAdviceFace::kWindow, false, address},
-                      options_.demo ? kDemoDevice : std::string());
+    const std::string advice = FailureAdvice(Modbus->Facts(), FailureKind::kReadTimeout,
+                                             {TAdviceFace::kWindow, false, address},
+                                             options_.demo ? kDemoDevice : std::string());
     status = TrFormat("Датчик не ответил по новому адресу {}: {}", address, advice);
   } else {
     status = TrFormat("Пуск: {}; {}", JournalResultText(result), journal);

@@ -9,7 +9,7 @@
 #include "app/text/value_text.h"
 #include "app/window/save_folder.h"
 #include "device/modbus.h"
-#include "log/failure.h"
+#include "platform/failure.h"
 
 std::string LinkHealthText(const TAddressStats& s) {
   const double share =
@@ -62,8 +62,9 @@ void TMonitorReadings::Start() {
       // A stop asked for by the window is no failure to show.
       if (!link_->StopRequested()) {
         // Where and what to do next, as the main window says it.
-        ended = e.Message() + "\n\n" +
-                FailureAdvice(*link_, e.Kind(), {TAdviceFace::kWindow, false, std::nullopt});
+        ended = e.Text() + "\n\n" +
+                FailureAdvice(FactsOf(e, *link_), e.Kind(),
+                              {TAdviceFace::kWindow, false, std::nullopt});
       }
     }
     if (ended.empty()) return;
@@ -95,7 +96,7 @@ void TMonitorReadings::OnWake() {
   bool added = false;
   for (const TWatchSample& s : samples) {
     if (!s.ok) {
-      view_.SetStatus(IsoTimeText(s.time) + "  " + s.failure);
+      view_.SetStatus(IsoTimeText(s.time) + "  " + s.failure->Text());
       continue;
     }
     data_.Add(s);

@@ -268,19 +268,19 @@ std::string ResolverErrorText(int os_error) {
   return entry ? entry->text : std::string();
 }
 
-NetFailure NetFailureOf(int os_error) {
+PortFailure NetFailureOf(int os_error) {
   // Whatever the resolver said, the name gave no address to connect to.
-  if (ResolverEntry(os_error)) return NetFailure::kHostNotFound;
+  if (ResolverEntry(os_error)) return PortFailure::kHostNotFound;
   switch (os_error) {
     case ECONNREFUSED:
-      return NetFailure::kRefused;
+      return PortFailure::kRefused;
     case ETIMEDOUT:
-      return NetFailure::kTimedOut;
+      return PortFailure::kTimedOut;
     case ENETUNREACH:
     case EHOSTUNREACH:
-      return NetFailure::kUnreachable;
+      return PortFailure::kUnreachable;
     default:
-      return NetFailure::kOther;
+      return PortFailure::kOther;
   }
 }
 

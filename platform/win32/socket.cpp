@@ -246,20 +246,20 @@ int InvalidAddressError() {
   return WSAEINVAL;
 }
 
-NetFailure NetFailureOf(int os_error) {
+PortFailure NetFailureOf(int os_error) {
   switch (os_error) {
     case WSAHOST_NOT_FOUND:
     case WSANO_DATA:
-      return NetFailure::kHostNotFound;
+      return PortFailure::kHostNotFound;
     case WSAECONNREFUSED:
-      return NetFailure::kRefused;
+      return PortFailure::kRefused;
     case WSAETIMEDOUT:
-      return NetFailure::kTimedOut;
+      return PortFailure::kTimedOut;
     case WSAENETUNREACH:
     case WSAEHOSTUNREACH:
-      return NetFailure::kUnreachable;
+      return PortFailure::kUnreachable;
     default:
-      return NetFailure::kOther;
+      return PortFailure::kOther;
   }
 }
 

@@ -13,7 +13,9 @@
 #include "app/port/port_advice.h"
 #include "app/store/settings.h"
 #include "device/modbus.h"
+#include "platform/catalogue.h"
 #include "platform/serial_ports.h"
+#include "tests/support/failure_of.h"
 
 namespace {
 
@@ -90,7 +92,7 @@ TEST(FailureAdvice, NamesThePortItsDeviceAndTheAddress) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.port);
     const auto link = Link(c.port, c.address);
-    const std::string advice = FailureAdvice(*link, K::kReadTimeout, {});
+    const std::string advice = FailureAdvice(link->Facts(), K::kReadTimeout, {});
     EXPECT_TRUE(advice.starts_with(c.where)) << advice;
   }
 }
@@ -136,8 +138,10 @@ TEST(FailureAdvice, EachFaceNamesItsOwnControls) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const auto link = Link("COM3", c.address);
-    const std::string window = FailureAdvice(*link, c.kind, {TAdviceFace::kWindow, false, c.sent});
-    const std::string cli = FailureAdvice(*link, c.kind, {TAdviceFace::kCli, false, c.sent});
+    const std::string window =
+        FailureAdvice(link->Facts(), c.kind, {TAdviceFace::kWindow, false, c.sent});
+    const std::string cli =
+        FailureAdvice(link->Facts(), c.kind, {TAdviceFace::kCli, false, c.sent});
     EXPECT_NE(window.find(c.window), std::string::npos) << window;
     EXPECT_NE(cli.find(c.cli), std::string::npos) << cli;
     EXPECT_EQ(window.find("krt-n56-cli"), std::string::npos) << window;
@@ -148,7 +152,7 @@ TEST(FailureAdvice, EachFaceNamesItsOwnControls) {
     EXPECT_EQ(cli.find('\n'), std::string::npos) << cli;
   }
   // Address 0 is not offered to whoever asked it already.
-  EXPECT_EQ(FailureAdvice(*Link("COM3", 0), K::kReadTimeout, {}).find("--addr 0"),
+  EXPECT_EQ(FailureAdvice(Link("COM3", 0)->Facts(), K::kReadTimeout, {}).find("--addr 0"),
             std::string::npos);
 }
 
@@ -159,10 +163,12 @@ TEST(FailureAdvice, APortThatCannotBeOpenedKeepsItsOwnAdviceInEachFacesWords) {
   link.SetPortMap(map);
   link.SetPortName("COM9");
   link.SetAddress(0);
-  EXPECT_THROW(link.Open(), Exception);
+  const std::optional<Exception> failure = RaisedBy([&] { link.Open(); });
+  ASSERT_TRUE(failure && failure->Facts());
   const std::string window =
-      FailureAdvice(link, K::kOs, {TAdviceFace::kWindow, false, std::nullopt});
-  const std::string cli = FailureAdvice(link, K::kOs, {TAdviceFace::kCli, false, std::nullopt});
+      FailureAdvice(*failure->Facts(), K::kOs, {TAdviceFace::kWindow, false, std::nullopt});
+  const std::string cli =
+      FailureAdvice(*failure->Facts(), K::kOs, {TAdviceFace::kCli, false, std::nullopt});
   // The line that maps it, in the file each front end reads, with its full path.
   EXPECT_EQ(window,
             "Порт COM9 (/nonexistent/tty), адрес 0. Устройство /nonexistent/tty не найдено. "
@@ -179,8 +185,9 @@ TEST(FailureAdvice, APortThatCannotBeOpenedKeepsItsOwnAdviceInEachFacesWords) {
 TEST(FailureAdvice, AMissingComNameIsTheSystemsOrTheSections) {
   TModbus link;
   link.SetPortName("COM250");
-  EXPECT_THROW(link.Open(), Exception);
-  const std::string cli = FailureAdvice(link, K::kOs, {});
+  const std::optional<Exception> failure = RaisedBy([&] { link.Open(); });
+  ASSERT_TRUE(failure && failure->Facts());
+  const std::string cli = FailureAdvice(*failure->Facts(), K::kOs, {});
   if (platform::SystemNamesComPorts()) {
     EXPECT_NE(cli.find("Порта COM250 в системе нет. Подключите адаптер и выберите порт (список "
                        "портов: krt-n56-cli list-ports)"),
@@ -236,7 +243,7 @@ TEST(FailureAdvice, EachKindOfLineGetsItsOwnSteps) {
     TModbus link;
     link.SetPortName(c.port);
     link.SetAddress(c.address);
-    const std::string advice = FailureAdvice(link, c.kind, {});
+    const std::string advice = FailureAdvice(link.Facts(), c.kind, {});
     for (const std::string& part : c.says)
       EXPECT_NE(advice.find(part), std::string::npos) << advice;
     if (LineKindOf(c.port) == TLineKind::kSerial) continue;
@@ -257,7 +264,9 @@ TEST(FailureAdvice, LineKindComesFromTheScheme) {
 TEST(FailureAdvice, OnceForEachKindOfFailureInARow) {
   const auto link = Link("COM3", 5);
   TAdviceOnce advice;
-  const auto said = [&](FailureKind kind) { return !advice.After(*link, kind, {}).empty(); };
+  const auto said = [&](FailureKind kind) {
+    return !advice.After(link->Facts(), kind, {}).empty();
+  };
   EXPECT_TRUE(said(K::kReadTimeout));
   EXPECT_FALSE(said(K::kReadTimeout));
   EXPECT_FALSE(said(K::kReadTimeout));
@@ -265,6 +274,121 @@ TEST(FailureAdvice, OnceForEachKindOfFailureInARow) {
   EXPECT_TRUE(said(K::kReadTimeout));
   advice.Succeeded();
   EXPECT_TRUE(said(K::kReadTimeout));
+}
+
+// English for the run while it lives; Russian, the source, after.
+class EnglishRun {
+ public:
+  EnglishRun() { EXPECT_TRUE(platform::SetLanguage("en")); }
+  ~EnglishRun() { platform::SetLanguage("ru"); }
+};
+
+// The facts of a failure on port, leading to device.
+FailureFacts On(const std::string& port, const std::string& device, uint8_t address,
+                platform::PortFailure failure = platform::PortFailure::kNone) {
+  FailureFacts facts;
+  facts.port = port;
+  facts.device = device;
+  facts.address = address;
+  facts.port_failure = failure;
+  return facts;
+}
+
+// Whether text has a Cyrillic letter: a text the English face left Russian.
+bool HasCyrillic(const std::string& text) {
+  for (unsigned char c : text)
+    if (c == 0xD0 || c == 0xD1) return true;
+  return false;
+}
+
+// The advice and the link's failures in English when the language is English:
+// every step, every port failure, in each face's words, with nothing left
+// Russian but the names the user gave.
+TEST(FailureAdvice, InEnglishWhenTheLanguageIsEnglish) {
+  using P = platform::PortFailure;
+  const TFailureScene cli{TAdviceFace::kCli, false, std::nullopt};
+  const TFailureScene window{TAdviceFace::kWindow, false, std::nullopt};
+  FailureFacts mapped = On("COM9", "/nonexistent/tty", 0, P::kNotFound);
+  mapped.port_entry = "COM9=/nonexistent/tty";
+  struct Case {
+    const char* what;
+    FailureFacts where;
+    FailureKind kind;
+    TFailureScene scene;
+    std::string advice;
+  };
+  const EnglishRun english;
+  const Case cases[] = {
+      {"no answer", On("COM3", "/dev/ttyUSB0", 5), K::kReadTimeout, cli,
+       "Port COM3 (/dev/ttyUSB0), address 5. The sensor did not answer. Check the sensor's power, "
+       "the A and B wires and that --port names the adapter's port (list: krt-n56-cli "
+       "list-ports). Any sensor answers address 0 when it is alone on the line: --addr 0."},
+      {"no answer, the window", On("COM3", "/dev/ttyUSB0", 5), K::kReadTimeout, window,
+       "Port COM3 (/dev/ttyUSB0), address 5. The sensor did not answer. Check the sensor's power, "
+       "the A and B wires and that the adapter's port is chosen (the hint beside the port "
+       "number). Any sensor answers address 0 when it is alone on the line: clear the box \"Use "
+       "address\"."},
+      {"a device server", On("COM4", "tcp://10.0.0.5:4001", 5), K::kReadTimeout, cli,
+       "Port COM4 (tcp://10.0.0.5:4001), address 5. The sensor did not answer through the device "
+       "server 10.0.0.5:4001. Check that its port works in raw (the bytes as they are, no Telnet) "
+       "mode with the line at 9600 8N1 without flow control, and that the sensor is connected to "
+       "it and powered. Any sensor answers address 0 when it is alone on the line: --addr 0."},
+      {"a gateway at 0", On("mbtcp://10.0.0.5", "mbtcp://10.0.0.5", 0), K::kBadReply, cli,
+       "Port mbtcp://10.0.0.5, address 0. The gateway 10.0.0.5:502 passed on a garbled reply: "
+       "several sensors seem to have answered at once (every sensor answers address 0). Leave "
+       "one sensor on the gateway's line and try again."},
+      {"firmware", On("COM3", "/dev/ttyUSB0", 5), K::kSensorException, cli,
+       "Port COM3 (/dev/ttyUSB0), address 5. The sensor refused the request: probably its "
+       "firmware does not support this register. Find out the version: krt-n56-cli --port COM3 "
+       "--addr 5 read-ver."},
+      {"Пуск after the address",
+       On("COM3", "/dev/ttyUSB0", 5),
+       K::kStopped,
+       {TAdviceFace::kCli, false, 5},
+       "Port COM3 (/dev/ttyUSB0), address 5. The new address 5 has already been sent to the "
+       "sensor, and the sensor may have taken it. Read its address at address 0: krt-n56-cli "
+       "--port COM3 read-addr."},
+      {"a mapped port not found", mapped, K::kOs, cli,
+       "Port COM9 (/nonexistent/tty), address 0. Device /nonexistent/tty not found. Connect the "
+       "adapter or correct the line COM9=/nonexistent/tty in the section \"Ports\" of the "
+       "settings file " +
+           WindowSettingsPath() + "; or pick a port (the list of ports: krt-n56-cli list-ports)."},
+      {"busy", On("/dev/ttyUSB0", "/dev/ttyUSB0", 0, P::kBusy), K::kOs, cli,
+       "Port /dev/ttyUSB0, address 0. The port /dev/ttyUSB0 is held by another program. Close it "
+       "and try again."},
+      {"gone", On("COM3", "/dev/ttyUSB0", 1, P::kGone), K::kDisconnected, cli,
+       "Port COM3 (/dev/ttyUSB0), address 1. The adapter /dev/ttyUSB0 was unplugged while in "
+       "use. Plug it in again and try again: the port will be opened anew by the name COM3."},
+      {"refused", On("tcp://127.0.0.1:4001", "tcp://127.0.0.1:4001", 1, P::kRefused), K::kOs, cli,
+       "Port tcp://127.0.0.1:4001, address 1. 127.0.0.1:4001 (tcp://127.0.0.1:4001) accepts no "
+       "connection. Check that the device server or gateway is on and listens on port 4001, and "
+       "that no other program holds the line."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string advice = FailureAdvice(c.where, c.kind, c.scene);
+    EXPECT_EQ(advice, c.advice);
+    EXPECT_FALSE(HasCyrillic(advice)) << advice;
+  }
+  for (const auto& access : {std::optional<platform::DeviceAccess>{},
+                             std::optional(platform::DeviceAccess{"root", "dialout", 0660}),
+                             std::optional(platform::DeviceAccess{"root", "root", 0600})})
+    EXPECT_FALSE(HasCyrillic(DeniedAdvice("/dev/ttyUSB0", access)))
+        << DeniedAdvice("/dev/ttyUSB0", access);
+  EXPECT_EQ(DeniedAdvice("/dev/ttyUSB0", platform::DeviceAccess{"root", "uucp", 0660}),
+            "No access to /dev/ttyUSB0 (owner root, group uucp, mode 0660). Add yourself to the "
+            "group uucp: sudo usermod -aG uucp $USER, then log in again.");
+
+  // The link's texts: shown in English, kept in Russian for the log.
+  const Exception timeout("Таймаут чтения", K::kReadTimeout);
+  EXPECT_EQ(timeout.Text(), "Read timeout");
+  EXPECT_EQ(timeout.Message(), "Таймаут чтения");
+  const Exception no_line("Устройство не является последовательным портом: {}", {"/tmp/x{}"},
+                          K::kOs);
+  EXPECT_EQ(no_line.Text(), "The device is not a serial port: /tmp/x{}");
+  EXPECT_EQ(no_line.Message(), "Устройство не является последовательным портом: /tmp/x{}");
+  // The system's own text, which no catalogue has, as the system gave it.
+  EXPECT_EQ(Exception("Отказано в доступе").Text(), "Отказано в доступе");
 }
 
 TEST(FailureAdvice, PermissionAdviceTellsAGroupDeviceFromARootOnlyOne) {

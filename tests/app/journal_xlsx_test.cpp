@@ -145,7 +145,8 @@ TEST_F(JournalXlsxTest, InEnglishTheWorkbooksSpeakEnglishAndTheCsvStaysRussian) 
   const ScopedLanguage english("en");
   Add("COM3", {12.5, 21.0, 0x0105, 123456, 7, 5, 0x3F, std::nullopt}, kJournalOk);
   Add("COM3", {}, std::string(kJournalMismatch) + "9");
-  Add("COM3", {}, "Таймаут чтения");  // a failure's own text: not this catalogue's
+  Add("COM3", {}, "Таймаут чтения");  // a failure's text, as the catalogue has it
+  Add("COM3", {}, "Ошибка записи: Нет места на устройстве");  // the system's words: as they are
   ASSERT_TRUE(WriteJournalXlsx(csv, xlsx).empty());
   EXPECT_EQ(LinesStarting(ReadBack(xlsx), {"sheet", "A1", "B1", "E1", "G1", "H1", "J"}),
             "sheet Setup journal\n"
@@ -157,7 +158,8 @@ TEST_F(JournalXlsxTest, InEnglishTheWorkbooksSpeakEnglishAndTheCsvStaysRussian) 
             "J1 s str Result General\n"
             "J2 s str configured General\n"
             "J3 s str address mismatch: read back 9 General\n"
-            "J4 s str Таймаут чтения General\n");
+            "J4 s str Read timeout General\n"
+            "J5 s str Ошибка записи: Нет места на устройстве General\n");
   const std::string text = FileText(csv);
   EXPECT_NE(text.find("Дата и время,Порт,SN,Ver,\"L, мм\",\"T, °C\",Адрес старый,Адрес "
                       "заданный,Адрес новый,Результат\r\n"),

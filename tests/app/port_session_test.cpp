@@ -94,17 +94,18 @@ TEST(WithOpenPort, AnAdapterThatGoesAwayEndsTheOperationAndIsOpenedAgain) {
   link.SetParity(0);
   link.SetPortName(name.string());
   int samples = 0;
-  std::optional<FailureKind> kind = KindOf([&] {
+  const std::optional<Exception> lost = RaisedBy([&] {
     RunWatch(link, {10, 0}, [&](const TWatchSample&) {
       if (++samples == 2) sensor.reset();  // pulled out
     });
   });
-  EXPECT_EQ(kind, FailureKind::kDisconnected);
+  ASSERT_TRUE(lost && lost->Facts());
+  EXPECT_EQ(lost->Kind(), FailureKind::kDisconnected);
   EXPECT_LE(samples, 3);
   EXPECT_FALSE(link.IsOpen());
-  EXPECT_NE(PortAdvice(link, TAdviceFace::kCli).find("отключился во время работы"),
+  EXPECT_NE(PortAdvice(*lost->Facts(), TAdviceFace::kCli).find("отключился во время работы"),
             std::string::npos)
-      << PortAdvice(link, TAdviceFace::kCli);
+      << PortAdvice(*lost->Facts(), TAdviceFace::kCli);
 
   sensor = std::make_unique<sim::SensorSim>();
   sensor->Start();
@@ -112,7 +113,11 @@ TEST(WithOpenPort, AnAdapterThatGoesAwayEndsTheOperationAndIsOpenedAgain) {
   fs::create_symlink(sensor->DevicePath(), name);
   link.SetAddress(1);
   EXPECT_EQ(ReadRowTextOnPort(link), "12.500");
-  EXPECT_EQ(PortAdvice(link, TAdviceFace::kCli), "");
+  // The port opened again and stayed: a failure now has no port advice.
+  link.SetAddress(9);
+  const std::optional<Exception> silent = RaisedBy([&] { ReadRowTextOnPort(link); });
+  ASSERT_TRUE(silent && silent->Facts());
+  EXPECT_EQ(PortAdvice(*silent->Facts(), TAdviceFace::kCli), "");
   fs::remove(name);
 }
 

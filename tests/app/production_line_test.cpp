@@ -117,7 +117,8 @@ TEST_F(ProductionLineTest, AFailedSensorLeavesItsAddressToTheNext) {
   EXPECT_EQ(turns[0].address, 5);
   EXPECT_EQ(turns[0].result, "Таймаут чтения");
   // What the advice is chosen by.
-  EXPECT_EQ(turns[0].failure, FailureKind::kReadTimeout);
+  ASSERT_TRUE(turns[0].failure);
+  EXPECT_EQ(turns[0].failure->Kind(), FailureKind::kReadTimeout);
   EXPECT_FALSE(turns[1].failure);
   EXPECT_EQ(turns[1].address, 5);
   EXPECT_EQ(turns[1].serial_number, 501);

@@ -44,7 +44,7 @@ TEST_F(WatchTest, ReadsUntilTheCountAndLogsNoFrames) {
   const auto samples = Watch(3);
   ASSERT_EQ(samples.size(), 3u);
   for (const auto& s : samples) {
-    EXPECT_TRUE(s.ok) << s.failure;
+    EXPECT_TRUE(s.ok) << (s.failure ? s.failure->Message() : "");
     EXPECT_EQ(s.l, 3.25);
     EXPECT_EQ(s.t, 21.0);
   }
@@ -77,7 +77,8 @@ TEST_F(WatchTest, AFailedReadingIsReportedAndTheWatchGoesOn) {
   ASSERT_EQ(samples.size(), 4u);
   EXPECT_TRUE(samples[0].ok);
   EXPECT_FALSE(samples[1].ok);
-  EXPECT_EQ(samples[1].failure, "Таймаут чтения");
+  ASSERT_TRUE(samples[1].failure);
+  EXPECT_EQ(samples[1].failure->Message(), "Таймаут чтения");
   EXPECT_FALSE(samples[2].ok);
   EXPECT_TRUE(samples[3].ok);
   const auto lines = log.Lines();

@@ -606,6 +606,61 @@ TEST_F(CliTest, PortFailuresSayWhatToDo) {
   EXPECT_EQ(sensor.GetCounters().frames, 0u);
 }
 
+// A failure and its advice in the language of the run: English under --lang
+// en, today's Russian byte for byte under ru; the system's own text as the
+// system gives it, and the log's line Russian in both.
+TEST_F(CliTest, AFailureAndItsAdviceSpeakTheLanguageOfTheRun) {
+  const std::string ini = (dir_ / "krt-n56-setup.ini").string();
+  const std::string missing = "/dev/krt-no-such-port";
+  const std::string device = sensor.DevicePath();
+  struct Case {
+    const char* lang;
+    std::vector<std::string> args;
+    std::string err;
+    std::string logged;
+  };
+  const Case cases[] = {
+      {"ru",
+       {"--port", missing, "read-l"},
+       platform::ErrorText(ENOENT) + "\nПорт " + missing + ", адрес 0. Устройство " + missing +
+           " не найдено. Подключите адаптер или выберите порт (список портов: krt-n56-cli "
+           "list-ports); порт можно задать и в разделе \"Ports\" файла настроек " +
+           ini + ".\n",
+       "[E] " + platform::ErrorText(ENOENT) + "\r\n"},
+      {"en",
+       {"--port", missing, "read-l"},
+       platform::ErrorText(ENOENT) + "\nPort " + missing + ", address 0. Device " + missing +
+           " not found. Connect the adapter or pick a port (the list of ports: krt-n56-cli "
+           "list-ports); the port can also be set in the section \"Ports\" of the settings file " +
+           ini + ".\n",
+       "[E] " + platform::ErrorText(ENOENT) + "\r\n"},
+      {"ru",
+       {"--port", device, "--addr", "7", "read-l"},
+       "Таймаут чтения\nПорт " + device +
+           ", адрес 7. Датчик не ответил. Проверьте питание датчика, провода A и B и что --port "
+           "называет порт адаптера (список: krt-n56-cli list-ports). По адресу 0 отвечает любой "
+           "датчик, один на линии: --addr 0.\n",
+       "[E] Таймаут чтения\r\n"},
+      {"en",
+       {"--port", device, "--addr", "7", "read-l"},
+       "Read timeout\nPort " + device +
+           ", address 7. The sensor did not answer. Check the sensor's power, the A and B wires "
+           "and that --port names the adapter's port (list: krt-n56-cli list-ports). Any sensor "
+           "answers address 0 when it is alone on the line: --addr 0.\n",
+       "[E] Таймаут чтения\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.lang) + " " + c.args[1]);
+    std::vector<std::string> args = {"--lang", c.lang};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    fs::remove(dir_ / "krt-n56-cli.log");
+    const ChildResult r = Run(args);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_NE(CliLog().find(c.logged), std::string::npos) << CliLog();
+  }
+}
+
 // The program in a folder its user cannot write, as installed in /usr/bin:
 // run as "nobody", the log goes to the user's state folder and the settings
 // come from the user's settings folder, unless a file lies beside the program.

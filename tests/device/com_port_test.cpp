@@ -210,11 +210,14 @@ TEST(ComPort, AnAdapterThatGoesAwayEndsTheExchangeAtOnce) {
   link.ReadL(l);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));  // gone by now
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(KindOf([&] { link.ReadL(l); }), FailureKind::kDisconnected) << link.GetErrorText();
+  const std::optional<Exception> lost = RaisedBy([&] { link.ReadL(l); });
+  ASSERT_TRUE(lost);
+  EXPECT_EQ(lost->Kind(), FailureKind::kDisconnected) << lost->Message();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));  // a hang guard
   KindOf([&] { link.Close(); });  // the purge of a port that is gone may fail
   EXPECT_FALSE(link.IsOpen());
-  EXPECT_TRUE(link.GetPortLost());
+  ASSERT_TRUE(lost->Facts());
+  EXPECT_EQ(lost->Facts()->port_failure, platform::PortFailure::kGone);
 }
 
 }  // namespace

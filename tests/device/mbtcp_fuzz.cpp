@@ -10,8 +10,8 @@
 #include "device/modbus.h"
 #include "device/stream_transport.h"
 #include "fuzz_peer.h"
-#include "log/failure.h"
 #include "log/log.h"
+#include "platform/failure.h"
 
 namespace {
 

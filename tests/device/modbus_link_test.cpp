@@ -9,7 +9,7 @@
 
 #include "device/modbus.h"
 #include "device/transport.h"
-#include "log/failure.h"
+#include "platform/failure.h"
 #include "platform/os_error.h"
 #include "tests/support/failure_of.h"
 #include "tests/support/frames.h"

@@ -6,8 +6,8 @@
 
 #include "device/modbus.h"
 #include "device/port_map.h"
-#include "log/failure.h"
 #include "platform/device_path.h"
+#include "platform/failure.h"
 #include "tests/support/failure_of.h"
 #include "tests/support/frames.h"
 #include "tests/support/log_capture.h"

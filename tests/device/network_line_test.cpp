@@ -292,20 +292,27 @@ TEST(NetworkLine, ConnectionFailuresAreOneClearFailureEach) {
   }();
   struct Case {
     std::string port;
-    platform::NetFailure kind;
+    platform::PortFailure kind;
   };
   const Case cases[] = {
-      {"tcp://127.0.0.1:" + std::to_string(unused), platform::NetFailure::kRefused},
-      {"mbtcp://sensor.invalid", platform::NetFailure::kHostNotFound},
-      {"rfc2217://a.b.invalid.:2217", platform::NetFailure::kHostNotFound},
+      {"tcp://127.0.0.1:" + std::to_string(unused), platform::PortFailure::kRefused},
+      {"mbtcp://sensor.invalid", platform::PortFailure::kHostNotFound},
+      {"rfc2217://a.b.invalid.:2217", platform::PortFailure::kHostNotFound},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.port);
     TModbus link;
     double l = 0;
-    const std::string failure = ReadLOn(link, c.port, l);
-    EXPECT_EQ(failure, platform::ErrorText(link.GetOpenError()));
-    EXPECT_EQ(platform::NetFailureOf(link.GetOpenError()), c.kind);
+    link.SetParity(0);
+    link.SetAddress(1);
+    link.SetPortName(c.port);
+    const std::optional<Exception> failure = RaisedBy([&] {
+      link.Open();
+      link.ReadL(l);
+    });
+    ASSERT_TRUE(failure && failure->Facts());
+    EXPECT_EQ(failure->Message(), platform::ErrorText(failure->Facts()->os_error));
+    EXPECT_EQ(failure->Facts()->port_failure, c.kind);
     EXPECT_FALSE(link.IsOpen());
   }
 }

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "device/modbus.h"
-#include "log/failure.h"
+#include "platform/failure.h"
 #include "tests/support/pymodbus_peer.h"
 #include "tests/support/sensor_values.h"
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "device/modbus.h"
-#include "log/failure.h"
 #include "log/log.h"
+#include "platform/failure.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // Failures are expected by the thousand; the log file need not hear of them.

@@ -9,7 +9,7 @@
 
 #include "default_readings.h"
 #include "device/modbus.h"
-#include "log/failure.h"
+#include "platform/failure.h"
 #include "sim/sensor_sim.h"
 #include "tests/support/failure_of.h"
 #include "tests/support/log_capture.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "device/modbus.h"
-#include "log/failure.h"
+#include "platform/failure.h"
 #include "platform/posix/pty.h"
 #include "sim/sensor_sim.h"
 #include "tests/support/failure_of.h"

@@ -1,11 +1,11 @@
 #pragma once
-// The text or the kind of the failure an action raises, for comparing in a table.
+// The text, the kind or the whole of the failure an action raises, for comparing in a table.
 
 #include <functional>
 #include <optional>
 #include <string>
 
-#include "log/failure.h"
+#include "platform/failure.h"
 
 inline constexpr const char* kNoFailure = "(no failure)";
 
@@ -24,6 +24,16 @@ inline std::optional<FailureKind> KindOf(const std::function<void()>& action) {
     action();
   } catch (const Exception& e) {
     return e.Kind();
+  }
+  return std::nullopt;
+}
+
+// What action raises, its facts with it; nullopt when it raises nothing.
+inline std::optional<Exception> RaisedBy(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Exception& e) {
+    return e;
   }
   return std::nullopt;
 }

@@ -196,6 +196,25 @@ TEST_F(MainWindowTest, ValueButtonsAndTheirFailures) {
   EXPECT_EQ(view.cells[kRowL], "");
 }
 
+// Under English the error box shows the failure and its advice in English,
+// while the log keeps the Russian line.
+TEST_F(MainWindowTest, AFailureAndItsAdviceShowInEnglishUnderEnglish) {
+  Create();
+  ASSERT_TRUE(platform::SetLanguage("en"));
+  view.address = 7;
+  view.use_address = true;
+  view.port = 3;
+  sensor->SetFault(sim::Fault::kSilent);
+  window->DispButtonClick();
+  platform::SetLanguage("ru");
+  ASSERT_EQ(view.Boxes().size(), 1u);
+  EXPECT_TRUE(view.Boxes()[0].starts_with(
+      "error: Read timeout\n\nPort COM3 (in-process), address 7. The sensor did not answer. "
+      "Check the sensor's power, the A and B wires"))
+      << view.Boxes()[0];
+  EXPECT_NE(view.Boxes()[0].find("clear the box \"Use address\"."), std::string::npos);
+}
+
 // The new address went out before "Пуск" failed: the box says the sensor may
 // have it, and how to find out; the journal says the same.
 TEST_F(MainWindowTest, StartThatFailsAfterTheNewAddressWentOutSaysToReadAddressZero) {
