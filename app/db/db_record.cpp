@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "log/failure.h"
+#include "platform/catalogue.h"
 #include "platform/identity.h"
 #include "platform/os_error.h"
 
@@ -28,9 +29,9 @@ const std::vector<TDbColumn>& DbCommonColumns() {
 std::string NewRecordId() {
   uint8_t b[16];
   if (!platform::RandomBytes(b, sizeof b))
-    RaiseLogError(
-        "Нет случайных чисел для записи журнала: " + platform::ErrorText(platform::LastError()),
-        FailureKind::kOs);
+    RaiseLog(Exception(N_("Нет случайных чисел для записи журнала: {}"),
+                       {platform::ErrorText(platform::LastError())}, FailureKind::kOs),
+             llError);
   b[6] = static_cast<uint8_t>((b[6] & 0x0F) | 0x40);  // version 4
   b[8] = static_cast<uint8_t>((b[8] & 0x3F) | 0x80);  // the RFC's variant
   return fmt::format(

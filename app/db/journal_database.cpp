@@ -75,13 +75,15 @@ std::unique_ptr<TJournalDatabase> StartJournalDatabase(const TIniFile& ini,
   const std::string conninfo = ReadJournalDatabase(ini);
   if (conninfo.empty()) return nullptr;
   if (!DatabaseInBuild()) {
-    warning = kDatabaseNotInBuild;
-    Log->Write(warning, llError);
+    Log->Write(kDatabaseNotInBuild, llError);
+    warning = Tr(kDatabaseNotInBuild);
     return nullptr;
   }
   if (const std::string problem = ConninfoProblem(conninfo); !problem.empty()) {
-    warning = "[Journal] Database=: " + problem + "; журнал ведётся только на этом стенде";
-    Log->Write(warning, llError);
+    constexpr const char* kNotUsed =
+        N_("[Journal] Database=: {}; журнал ведётся только на этом стенде");
+    Log->Write(fmt::format(fmt::runtime(kNotUsed), problem), llError);
+    warning = TrFormat(kNotUsed, ConninfoProblem(conninfo, true));
     return nullptr;
   }
   Log->Write("База данных журнала: " + MaskedConninfo(conninfo), llInfo);

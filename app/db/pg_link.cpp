@@ -7,6 +7,7 @@
 
 #include "platform/os_error.h"
 #include "platform/socket_wait.h"
+#include "platform/tr_format.h"
 
 namespace {
 
@@ -76,10 +77,12 @@ std::string MaskedConninfo(const std::string& conninfo) {
   return masked;
 }
 
-std::string ConninfoProblem(const std::string& conninfo) {
+std::string ConninfoProblem(const std::string& conninfo, bool shown) {
   const TOptions options = ParseConninfo(conninfo);
   if (!options)
-    return "строка подключения не разобрана: ожидается URI postgresql://… или ключ=значение";
+    return platform::FormatShown(
+        shown,
+        N_("строка подключения не разобрана: ожидается URI postgresql://… или ключ=значение"));
   // A libpq without TLS (the Windows build's) names no TLS library; the modes
   // that demand TLS then cannot connect at all.
   if (PQsslAttribute(nullptr, "library")) return {};
@@ -87,9 +90,11 @@ std::string ConninfoProblem(const std::string& conninfo) {
     if (std::strcmp(o->keyword, "sslmode") != 0 || !o->val) continue;
     const std::string mode = o->val;
     if (mode == "require" || mode == "verify-ca" || mode == "verify-full")
-      return "sslmode=" + mode +
-             ": в этой сборке нет TLS, соединение с базой данных не шифруется; уберите sslmode "
-             "или подключайтесь через защищённый туннель";
+      return platform::FormatShown(
+          shown,
+          N_("sslmode={}: в этой сборке нет TLS, соединение с базой данных не шифруется; уберите "
+             "sslmode или подключайтесь через защищённый туннель"),
+          mode);
   }
   return {};
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/catalogue.h"
 #include "platform/native_handle.h"
 
 struct pg_conn;
@@ -16,8 +17,8 @@ struct pg_result;
 // False in a build made without libpq (KRT_WITH_DATABASE off): nothing connects.
 bool DatabaseInBuild();
 inline constexpr const char* kDatabaseNotInBuild =
-    "База данных журнала в этой сборке не поддерживается: [Journal] Database= не действует, "
-    "журнал ведётся только на этом стенде";
+    N_("База данных журнала в этой сборке не поддерживается: [Journal] Database= не действует, "
+       "журнал ведётся только на этом стенде");
 
 enum class DbFailure {
   kNone,
@@ -39,8 +40,9 @@ struct TDbProblem {
 // the password's value as "***"; one that cannot be parsed shows nothing of
 // itself.
 std::string MaskedConninfo(const std::string& conninfo);
-// Empty when libpq takes the string, else why not (without its text).
-std::string ConninfoProblem(const std::string& conninfo);
+// Empty when libpq takes the string, else why not (without its text): in the
+// log's words, or translated when shown.
+std::string ConninfoProblem(const std::string& conninfo, bool shown = false);
 
 using TPgRow = std::vector<std::optional<std::string>>;
 using TPgParams = std::vector<std::optional<std::string>>;

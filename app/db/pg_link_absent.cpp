@@ -10,7 +10,7 @@ std::string MaskedConninfo(const std::string&) {
   return {};
 }
 
-std::string ConninfoProblem(const std::string&) {
+std::string ConninfoProblem(const std::string&, bool) {
   return kDatabaseNotInBuild;
 }
 

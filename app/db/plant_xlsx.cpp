@@ -39,12 +39,13 @@ platform::Seconds SecondsOf(const platform::LocalTime& t) {
   return as_utc - platform::LocalTimeAt(guess).utc_offset_minutes * 60;
 }
 
-// The start of every failure's text: what was not read.
-constexpr const char* kJournalNotRead = "Журнал завода не прочитан из базы данных: ";
-constexpr const char* kInventoryNotRead = "Инвентаризация завода не прочитана из базы данных: ";
+// Every failure's text: what was not read, then why in its {} field.
+constexpr const char* kJournalNotRead = N_("Журнал завода не прочитан из базы данных: {}");
+constexpr const char* kInventoryNotRead =
+    N_("Инвентаризация завода не прочитана из базы данных: {}");
 
 [[noreturn]] void Fail(const char* what, const std::string& text) {
-  RaiseLogError(what + text, FailureKind::kOther);
+  RaiseLog(Exception(what, {text}, FailureKind::kOther), llError);
 }
 
 [[noreturn]] void Fail(const char* what, const TDbProblem& problem, const TPgLink& link) {
@@ -161,7 +162,7 @@ std::vector<std::string> WritePlantJournalXlsx(const std::string& conninfo,
       "($2::bigint IS NULL OR serial_number = $2::bigint) AND ($3::text IS NULL OR bench = $3) "
       "ORDER BY recorded_at, id",
       params, nullptr);
-  TXlsxBook book(xlsx_path, "Журнал завода не сохранён: ");
+  TXlsxBook book(xlsx_path, N_("Журнал завода не сохранён: {}: {}"));
   std::vector<TXlsxColumn> columns = JournalXlsxColumns();
   columns.insert(columns.end(),
                  {{Tr("Стенд"), CellKind::kText}, {Tr("Пользователь"), CellKind::kText}});

@@ -250,7 +250,7 @@ bool EmptyCsvIf(const std::string& path, const std::function<bool(const TCsvReco
 bool WriteCsv(const std::string& path, const std::vector<std::string>& header,
               std::string_view records, std::string& error) {
   try {
-    TOutputFile out(path, "");
+    TOutputFile out(path, "{}: {}");
     const std::string head = std::string(kUtf8Bom) + CsvRecord(header);
     const std::string_view pieces[] = {head, records};
     if (!platform::WriteAll(out.Handle(), pieces))

@@ -86,7 +86,7 @@ std::vector<std::string> WriteInventoryXlsx(const std::string& path,
                                             const std::vector<TInventoryLine>& lines,
                                             const std::vector<TInventoryOrigin>& row_origins,
                                             const std::vector<TInventoryOrigin>& line_origins) {
-  TXlsxBook book(path, "Инвентаризация не сохранена: ");
+  TXlsxBook book(path, N_("Инвентаризация не сохранена: {}: {}"));
   AddRows(book, rows, row_origins);
   AddLines(book, lines, line_origins);
   book.Close();

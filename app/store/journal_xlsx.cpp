@@ -52,7 +52,9 @@ std::vector<TXlsxColumn> JournalXlsxColumns() {
 std::vector<std::string> WriteJournalXlsx(const std::string& csv_path,
                                           const std::string& xlsx_path) {
   auto fail = [&](const std::string& reason) {
-    RaiseLogError("Журнал наладки не прочитан: " + csv_path + ": " + reason, FailureKind::kFile);
+    RaiseLog(
+        Exception(N_("Журнал наладки не прочитан: {}: {}"), {csv_path, reason}, FailureKind::kFile),
+        llError);
   };
   platform::ReadResult opened = platform::ReadResult::kFailed;
   const platform::FileHandle in = platform::OpenRegularForReading(csv_path, opened);
@@ -61,7 +63,7 @@ std::vector<std::string> WriteJournalXlsx(const std::string& csv_path,
     if (!platform::FileExists(csv_path)) fail("журнала ещё нет: его начинает первый «Пуск»");
     fail(platform::ErrorText(platform::LastError()));
   }
-  TXlsxBook book(xlsx_path, "Журнал наладки не сохранён: ");
+  TXlsxBook book(xlsx_path, N_("Журнал наладки не сохранён: {}: {}"));
   TXlsxSheet* sheet = nullptr;
   // The file's Russian header and result words, as the user reads them.
   size_t result_column = kMaxColumns + 1;

@@ -63,7 +63,7 @@ void TOutputFile::Fail(const std::string& reason) {
   file_.Close();
   if (!temp_.empty()) platform::RemoveFile(temp_);
   temp_.clear();
-  RaiseLogError(what_ + path_ + ": " + reason, FailureKind::kFile);
+  RaiseLog(Exception(what_, {path_, reason}, FailureKind::kFile), llError);
 }
 
 void TOutputFile::FailOs() {

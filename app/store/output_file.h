@@ -10,7 +10,8 @@
 //   write through out.Handle(), or give a library out.LibraryName();
 //   out.Commit();
 //
-// Every failure raises Exception (kFile, logged) "<what><path>: <reason>";
+// Every failure raises Exception (kFile, logged): what, a text with two {}
+// fields, filled with the path and the reason;
 // the file made beside it is removed unless committed.
 
 #include <string>

@@ -4,6 +4,7 @@
 #include "platform/exe_path.h"
 #include "platform/file.h"
 #include "platform/os_error.h"
+#include "platform/tr_format.h"
 #include "platform/user_dirs.h"
 
 namespace {
@@ -30,20 +31,25 @@ std::string WindowSettingsPath() {
   return SettingsFileNamed("krt-n56-setup.ini");
 }
 
-std::string SettingsReadProblem(const TIniFile& ini) {
-  const std::string tail = ", взяты значения по умолчанию: " + ini.Path();
+std::string SettingsReadProblem(const TIniFile& ini, bool shown) {
   switch (ini.ReadResult()) {
     case platform::ReadResult::kRead:
       return {};
     case platform::ReadResult::kTooBig:
-      return "Файл настроек больше 1 МБ и не прочитан" + tail;
+      return platform::FormatShown(
+          shown, N_("Файл настроек больше 1 МБ и не прочитан, взяты значения по умолчанию: {}"),
+          ini.Path());
     case platform::ReadResult::kNotRegular:
-      return "Файл настроек не является обычным файлом" + tail;
+      return platform::FormatShown(
+          shown, N_("Файл настроек не является обычным файлом, взяты значения по умолчанию: {}"),
+          ini.Path());
     case platform::ReadResult::kFailed:
       break;
   }
   if (!platform::FileExists(ini.Path())) return {};
-  return "Файл настроек не читается (" + platform::ErrorText(ini.ReadError()) + ")" + tail;
+  return platform::FormatShown(
+      shown, N_("Файл настроек не читается ({}), взяты значения по умолчанию: {}"),
+      platform::ErrorText(ini.ReadError()), ini.Path());
 }
 
 TWindowSettings ReadWindowSettings(const TIniFile& ini) {

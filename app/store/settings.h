@@ -18,9 +18,10 @@ std::string SettingsPath();
 // the command line reads its sections "Ports" and "Log".
 std::string WindowSettingsPath();
 
-// What keeps the file from being read, for the user: a text, or empty when it
-// was read or does not exist. Its values are then the defaults.
-std::string SettingsReadProblem(const TIniFile& ini);
+// What keeps the file from being read: a text, or empty when it was read or
+// does not exist. Its values are then the defaults. In the log's words, or
+// translated when shown to the user.
+std::string SettingsReadProblem(const TIniFile& ini, bool shown = false);
 
 // Section "Setup": the window's controls from one run to the next.
 struct TWindowSettings {

@@ -14,8 +14,8 @@
 // than a cell holds is cut with "…"; Notes() says so, once per kind. A sheet
 // beyond its limits (rows, columns) is refused, never wrapped or cut short.
 //
-// The file is a TOutputFile: failures raise Exception (kFile, logged)
-// "<what><path>: <reason>" and leave what was at the path as it was; the
+// The file is a TOutputFile: failures raise Exception (kFile, logged), what
+// with the path and the reason in its fields, and leave what was at the path as it was; the
 // library's own messages never reach stderr.
 
 #include <cstddef>
@@ -41,7 +41,8 @@ class TXlsxSheet;
 
 class TXlsxBook {
  public:
-  // what: the failure's start, "Журнал наладки не сохранён: ".
+  // what: the failure's text with the path and the reason as its {} fields,
+  // "Журнал наладки не сохранён: {}: {}".
   TXlsxBook(const std::string& path, const std::string& what);
   ~TXlsxBook();
   TXlsxBook(const TXlsxBook&) = delete;

@@ -91,8 +91,9 @@ void TMainWindow::FormCreate() {
 void TMainWindow::LoadIni() {
   // Read once: the controls, the link and the log's limits all come from it.
   const TIniFile ini(SettingsPath());
-  settings_problem_ = SettingsReadProblem(ini);
-  if (!settings_problem_.empty()) Log->Write(settings_problem_, llError);
+  if (const std::string problem = SettingsReadProblem(ini); !problem.empty())
+    Log->Write(problem, llError);
+  settings_problem_ = SettingsReadProblem(ini, true);
   const TWindowSettings settings = ReadWindowSettings(ini);
   auto_increment_ = settings.auto_increment;
   SetLastSaveFolder(settings.save_dir);

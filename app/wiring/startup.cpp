@@ -20,7 +20,7 @@ std::unique_ptr<TModbus> MakeLink(const std::string& settings_path, const std::s
   const TIniFile ini(settings_path);
   const std::string problem = SettingsReadProblem(ini);
   if (!problem.empty()) Log->Write(problem, llError);
-  if (warning) *warning = problem;
+  if (warning) *warning = SettingsReadProblem(ini, true);
   return MakeLink(ini, all_ports);
 }
 

@@ -10,6 +10,7 @@
 #include "app/store/ini_file.h"
 #include "app/store/settings.h"
 #include "ini_test_fixture.h"
+#include "platform/catalogue.h"
 
 namespace {
 
@@ -53,6 +54,13 @@ TEST_F(IniFileTest, AFileBeyondASaneSizeOrNoFileAtAllIsNotRead) {
   EXPECT_EQ(SettingsReadProblem(big),
             "Файл настроек больше 1 МБ и не прочитан, взяты значения по умолчанию: " + path_);
   EXPECT_EQ(ReadWindowSettings(big).port, 1);
+  // Shown to an English user in English; the log's copy keeps its words.
+  ASSERT_TRUE(platform::SetLanguage("en"));
+  EXPECT_EQ(SettingsReadProblem(big, true),
+            "The settings file is larger than 1 MB and was not read; defaults are used: " + path_);
+  EXPECT_EQ(SettingsReadProblem(big),
+            "Файл настроек больше 1 МБ и не прочитан, взяты значения по умолчанию: " + path_);
+  platform::SetLanguage(platform::kSourceLanguage);
 
   std::filesystem::remove(path_);
   EXPECT_EQ(SettingsReadProblem(TIniFile(path_)), "");
