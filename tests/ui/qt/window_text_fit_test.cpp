@@ -37,7 +37,7 @@ void ExpectWhole(const QWidget& window, size_t least) {
 }
 
 // Every port name leads to one sensor, which answers at address 0.
-class TextFitTest : public WindowTest, public ::testing::WithParamInterface<const char*> {
+class TextFitTest : public WindowTest, public ::testing::WithParamInterface<std::string> {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
@@ -87,8 +87,9 @@ TEST_P(TextFitTest, NoControlOfTheWindowsCutsItsText) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return inventory.isNull(); }, 60000));
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, TextFitTest, ::testing::Values("ru", "en"),
-                         [](const auto& info) { return std::string(info.param); });
+// Every language the programs have a catalogue for, and Russian.
+INSTANTIATE_TEST_SUITE_P(Languages, TextFitTest, ::testing::ValuesIn(platform::KnownLanguages()),
+                         [](const auto& info) { return info.param; });
 
 // The measure sees each kind of control cut when it is, and whole at the size
 // Qt itself would give it.

@@ -37,7 +37,7 @@ bool PumpUntil(TForm1& form, const std::function<bool()>& done) {
   });
 }
 
-class TextFitTest : public WindowTest, public ::testing::WithParamInterface<const char*> {
+class TextFitTest : public WindowTest, public ::testing::WithParamInterface<std::string> {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
@@ -87,8 +87,9 @@ TEST_P(TextFitTest, NoControlOfTheWindowsCutsItsText) {
   SendMessageW(inventory->Handle(), WM_CLOSE, 0, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, TextFitTest, ::testing::Values("ru", "en"),
-                         [](const auto& info) { return std::string(info.param); });
+// Every language the programs have a catalogue for, and Russian.
+INSTANTIATE_TEST_SUITE_P(Languages, TextFitTest, ::testing::ValuesIn(platform::KnownLanguages()),
+                         [](const auto& info) { return info.param; });
 
 LRESULT CALLBACK PlainWindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   return DefWindowProcW(hwnd, msg, wparam, lparam);
