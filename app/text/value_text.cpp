@@ -2,11 +2,14 @@
 
 #include <fmt/format.h>
 
+#include "app/text/tr.h"
+
 // fmt never consults the locale unless asked to, unlike printf and QString::arg.
 
 const char* RowCaption(TRow row) {
-  static const char* const kCaptions[kRows] = {"L, мм", "T, °C",        "Ver",
-                                               "SN",    "Адрес старый", "Адрес новый"};
+  // In Russian always: the journal's header has them; a window looks them up.
+  static const char* const kCaptions[kRows] = {N_("L, мм"), N_("T, °C"),        N_("Ver"),
+                                               N_("SN"),    N_("Адрес старый"), N_("Адрес новый")};
   return kCaptions[row];
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 // The main window's layout, read by every toolkit: each component's kind,
 // place and size at 96 dots per inch (from the panel's top left corner), its
-// text, and the tab order. A toolkit scales the rectangles to its screen and
+// text (looked up in the language of the run where it is shown: form_fit.h),
+// and the tab order. A toolkit scales the rectangles to its screen and
 // lets labels and the check box grow to their text; nothing here can fail.
 
 #include <array>
 #include <span>
 
+#include "app/text/tr.h"
 #include "app/text/value_text.h"
 
 enum class TComponent {
@@ -35,9 +37,9 @@ struct TComponentLayout {
   const char* text;  // caption; empty for none
 };
 
-inline constexpr const char* kFormCaption = "Настройка датчика перемещения KRT-N56";
+inline constexpr const char* kFormCaption = N_("Настройка датчика перемещения KRT-N56");
 // Appended to the caption while every port leads to the built-in sensor.
-inline constexpr const char* kDemoCaptionSuffix = " — демо";
+inline constexpr const char* kDemoCaptionSuffix = N_(" — демо");
 inline constexpr int kFormClientWidth = 419;
 inline constexpr int kFormClientHeight = 371;
 
@@ -65,22 +67,24 @@ inline constexpr int kGridStoredWidths[2] = {109, 64};
 inline constexpr int kGridColumn0Width = 100;
 
 inline constexpr std::array<TComponentLayout, 13> kFormLayout = {{
-    {TComponent::kLabel1, TComponentKind::kLabel, "Label1", 17, 24, 28, 15, "Порт"},
+    {TComponent::kLabel1, TComponentKind::kLabel, "Label1", 17, 24, 28, 15, N_("Порт")},
     {TComponent::kPortSpinEdit, TComponentKind::kSpinEdit, "PortSpinEdit", 53, 20, 60, 23, ""},
-    {TComponent::kLabel2, TComponentKind::kLabel, "Label2", 156, 24, 33, 15, "Адрес"},
+    {TComponent::kLabel2, TComponentKind::kLabel, "Label2", 156, 24, 33, 15, N_("Адрес")},
     {TComponent::kAddrSpinEdit, TComponentKind::kSpinEdit, "AddrSpinEdit", 197, 20, 60, 23, ""},
     {TComponent::kUseAddrCheckBox, TComponentKind::kCheckBox, "UseAddrCheckBox", 17, 60, 190, 19,
-     "Использовать адрес (иначе - 0)"},
-    {TComponent::kStartButton, TComponentKind::kButton, "StartButton", 16, 108, 384, 25, "Пуск"},
-    {TComponent::kLabel3, TComponentKind::kLabel, "Label3", 149, 156, 103, 15, "Данные с прибора"},
+     N_("Использовать адрес (иначе - 0)")},
+    {TComponent::kStartButton, TComponentKind::kButton, "StartButton", 16, 108, 384, 25,
+     N_("Пуск")},
+    {TComponent::kLabel3, TComponentKind::kLabel, "Label3", 149, 156, 103, 15,
+     N_("Данные с прибора")},
     {TComponent::kDispButton, TComponentKind::kButton, "DispButton", 17, 184, 115, 25,
-     "Перемещение"},
+     N_("Перемещение")},
     {TComponent::kTempButton, TComponentKind::kButton, "TempButton", 17, 212, 115, 25,
-     "Температура"},
-    {TComponent::kVerButton, TComponentKind::kButton, "VerButton", 17, 240, 115, 25, "Версия"},
+     N_("Температура")},
+    {TComponent::kVerButton, TComponentKind::kButton, "VerButton", 17, 240, 115, 25, N_("Версия")},
     {TComponent::kSNButton, TComponentKind::kButton, "SNButton", 17, 268, 115, 25,
-     "Серийный номер"},
-    {TComponent::kAddrButton, TComponentKind::kButton, "AddrButton", 17, 324, 115, 25, "Адрес"},
+     N_("Серийный номер")},
+    {TComponent::kAddrButton, TComponentKind::kButton, "AddrButton", 17, 324, 115, 25, N_("Адрес")},
     {TComponent::kDataStringGrid, TComponentKind::kGrid, "DataStringGrid", 149, 180, 252, 172, ""},
 }};
 

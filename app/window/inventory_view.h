@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/text/inventory_rows.h"
+#include "app/text/tr.h"
 
 class TInventoryView {
  public:
@@ -40,17 +41,17 @@ class TInventoryView {
   virtual std::string AskSavePath(const std::string& proposed) = 0;
 };
 
-// The window's captions and the range's bounds.
-inline constexpr const char* kInventoryCaption = "Инвентаризация";
-inline constexpr const char* kInventoryMenu = "Сервис";
-inline constexpr const char* kInventoryMenuItem = "Инвентаризация…";
-inline constexpr const char* kInventoryLinesLabel = "Линии";
-inline constexpr const char* kInventoryFromLabel = "Адреса от";
-inline constexpr const char* kInventoryToLabel = "до";
+// The window's captions (looked up where shown) and the range's bounds.
+inline constexpr const char* kInventoryCaption = N_("Инвентаризация");
+inline constexpr const char* kInventoryMenu = N_("Сервис");
+inline constexpr const char* kInventoryMenuItem = N_("Инвентаризация…");
+inline constexpr const char* kInventoryLinesLabel = N_("Линии");
+inline constexpr const char* kInventoryFromLabel = N_("Адреса от");
+inline constexpr const char* kInventoryToLabel = N_("до");
 inline constexpr int kInventoryAddressLow = 1, kInventoryAddressHigh = 247;
-inline constexpr const char* kInventoryStartCaption = "Начать";
-inline constexpr const char* kInventoryStopCaption = "Остановить";
-inline constexpr const char* kInventorySaveCaption = "Сохранить xlsx";
+inline constexpr const char* kInventoryStartCaption = N_("Начать");
+inline constexpr const char* kInventoryStopCaption = N_("Остановить");
+inline constexpr const char* kInventorySaveCaption = N_("Сохранить xlsx");
 // The result grid's columns, as the workbook's.
 inline constexpr const char* kInventoryColumns[kInventoryFieldCount] = {
-    "Линия", "Адрес", "SN", "Ver", "L, мм", "T, °C", "Результат"};
+    N_("Линия"), N_("Адрес"), N_("SN"), N_("Ver"), N_("L, мм"), N_("T, °C"), N_("Результат")};

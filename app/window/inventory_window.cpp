@@ -6,14 +6,15 @@
 
 #include "app/ops/scan.h"
 #include "app/store/inventory_xlsx.h"
+#include "app/text/tr.h"
 #include "app/window/main_window.h"
 #include "app/window/save_folder.h"
 #include "log/failure.h"
 
 namespace {
 
-const char kQueued[] = "в очереди";
-const char kStoppedStatus[] = "Инвентаризация прервана: список неполный";
+const char kQueued[] = N_("в очереди");
+const char kStoppedStatus[] = N_("Инвентаризация прервана: список неполный");
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -38,8 +39,8 @@ TInventoryWindow::~TInventoryWindow() {
 void TInventoryWindow::FormShow() {
   lines_ = main_.InventoryLines();
   view_.SetLines(lines_);
-  view_.SetStartCaption(kInventoryStartCaption);
-  view_.SetStatus(lines_.empty() ? "Нет линий для опроса: list-ports не нашёл ни одного порта"
+  view_.SetStartCaption(Tr(kInventoryStartCaption));
+  view_.SetStatus(lines_.empty() ? Tr("Нет линий для опроса: list-ports не нашёл ни одного порта")
                                  : std::string());
 }
 
@@ -49,7 +50,7 @@ void TInventoryWindow::StartButtonClick() {
     return;
   }
   inventory_->Stop();  // the lines end within a moment; OnWake finishes
-  view_.SetStatus("Остановка…");
+  view_.SetStatus(Tr("Остановка…"));
 }
 
 void TInventoryWindow::Start() {
@@ -61,19 +62,19 @@ void TInventoryWindow::Start() {
     lines.push_back(lines_[i]);
   }
   if (lines.empty()) {
-    view_.SetStatus("Не отмечено ни одной линии");
+    view_.SetStatus(Tr("Не отмечено ни одной линии"));
     return;
   }
   const int from = view_.From(), to = view_.To();
   if (from < kInventoryAddressLow || to > kInventoryAddressHigh || from > to) {
-    view_.SetStatus(fmt::format("Пустой диапазон адресов: от {} до {}", from, to));
+    view_.SetStatus(TrFormat("Пустой диапазон адресов: от {} до {}", from, to));
     return;
   }
   rows_.clear();
   summaries_.clear();
   view_.ClearRows();
   for (size_t i = 0; i < lines_.size(); ++i) view_.SetLineProgress(static_cast<int>(i), "");
-  for (int i : scanned_) view_.SetLineProgress(i, kQueued);
+  for (int i : scanned_) view_.SetLineProgress(i, Tr(kQueued));
   per_line_ = static_cast<uint64_t>(to - from + 1);
   progress_.assign(lines.size(), {});
   taken_ = 0;
@@ -87,8 +88,8 @@ void TInventoryWindow::Start() {
     while (!inventory->WaitDone(kInventoryPaceMs)) view_.Wake();
     view_.Wake();
   });
-  view_.SetStartCaption(kInventoryStopCaption);
-  view_.SetStatus("Инвентаризация: линий " + std::to_string(scanned_.size()));
+  view_.SetStartCaption(Tr(kInventoryStopCaption));
+  view_.SetStatus(TrFormat("Инвентаризация: линий {}", scanned_.size()));
 }
 
 void TInventoryWindow::OnWake() {
@@ -97,26 +98,29 @@ void TInventoryWindow::OnWake() {
   for (size_t i = taken_; i < progress_.size(); ++i) {
     const TInventoryLineProgress& p = progress_[i];
     if (p.started)
-      view_.SetLineProgress(scanned_[i], fmt::format("опрошено {} из {}, датчиков {}", p.asked,
-                                                     per_line_, p.sensors));
+      view_.SetLineProgress(
+          scanned_[i], TrFormat("опрошено {} из {}, датчиков {}", p.asked, per_line_, p.sensors));
   }
   TInventoryLineResult result;
   while (inventory_->TakeNext(result)) {
     const TInventoryLine& s = result.summary;
     std::string text;
     if (!s.failure.empty()) {
-      text = "отказ: " + s.failure;
+      text = TrFormat("отказ: {}", s.failure);
     } else if (s.stopped) {
-      text = fmt::format("прервано: опрошено {} из {}, датчиков {}", progress_[taken_].asked,
-                         per_line_, s.sensors);
+      text = TrFormat("прервано: опрошено {} из {}, датчиков {}", progress_[taken_].asked,
+                      per_line_, s.sensors);
     } else {
-      text = fmt::format("готово: датчиков {}", s.sensors);
-      if (s.collisions > 0) text += fmt::format(", коллизий {}", s.collisions);
-      text += fmt::format(", {:.1f} с", s.seconds);
+      text = TrFormat("готово: датчиков {}", s.sensors);
+      if (s.collisions > 0) text += TrFormat(", коллизий {}", s.collisions);
+      text += TrFormat(", {:.1f} с", s.seconds);
     }
     view_.SetLineProgress(scanned_[taken_++], text);
     for (TInventoryRow& row : result.rows) {
-      view_.AddRow(InventoryRowFields(row));
+      // The workbook's and the command line's words; the grid shows them translated.
+      std::array<std::string, kInventoryFieldCount> cells = InventoryRowFields(row);
+      cells.back() = Tr(cells.back());
+      view_.AddRow(cells);
       rows_.push_back(std::move(row));
     }
     summaries_.push_back(s);
@@ -126,26 +130,25 @@ void TInventoryWindow::OnWake() {
     return;
   }
   const TInventoryProgress all = inventory_->Progress();
-  view_.SetStatus(fmt::format("Инвентаризация: линий {} из {}, датчиков {}, {:.1f} с",
-                              all.lines_done, all.lines, all.sensors, SecondsSince(start_)));
+  view_.SetStatus(TrFormat("Инвентаризация: линий {} из {}, датчиков {}, {:.1f} с", all.lines_done,
+                           all.lines, all.sensors, SecondsSince(start_)));
 }
 
 void TInventoryWindow::Finish() {
   const bool stopped = inventory_->Stopped();
   pacer_.join();
   inventory_.reset();
-  view_.SetStartCaption(kInventoryStartCaption);
+  view_.SetStartCaption(Tr(kInventoryStartCaption));
   size_t sensors = 0, failed = 0;
   for (const TInventoryLine& s : summaries_) {
     sensors += static_cast<size_t>(s.sensors);
     if (!s.failure.empty()) ++failed;
   }
-  std::string text = fmt::format("линий {}, датчиков {}", summaries_.size(), sensors);
-  if (failed > 0) text += fmt::format(", отказали линий {}", failed);
-  text += fmt::format(", {:.1f} с", SecondsSince(start_));
-  view_.SetStatus(
-      (stopped ? std::string(kStoppedStatus) + "; " : std::string("Инвентаризация закончена: ")) +
-      text);
+  std::string text = TrFormat("линий {}, датчиков {}", summaries_.size(), sensors);
+  if (failed > 0) text += TrFormat(", отказали линий {}", failed);
+  text += TrFormat(", {:.1f} с", SecondsSince(start_));
+  view_.SetStatus(stopped ? std::string(Tr(kStoppedStatus)) + "; " + text
+                          : TrFormat("Инвентаризация закончена: {}", text));
 }
 
 void TInventoryWindow::FormClose() {
@@ -157,7 +160,7 @@ void TInventoryWindow::FormClose() {
 
 bool TInventoryWindow::SaveXlsx(const std::string& path) {
   try {
-    std::string text = "Инвентаризация сохранена: " + path;
+    std::string text = TrFormat("Инвентаризация сохранена: {}", path);
     for (const std::string& note : WriteInventoryXlsx(path, rows_, summaries_)) text += "; " + note;
     view_.SetStatus(text);
     return true;
@@ -169,11 +172,11 @@ bool TInventoryWindow::SaveXlsx(const std::string& path) {
 
 void TInventoryWindow::SaveButtonClick() {
   if (Running()) {
-    view_.SetStatus("Сохранить можно, когда инвентаризация закончится");
+    view_.SetStatus(Tr("Сохранить можно, когда инвентаризация закончится"));
     return;
   }
   if (summaries_.empty()) {
-    view_.SetStatus("Сохранять нечего: инвентаризация ещё не проводилась");
+    view_.SetStatus(Tr("Сохранять нечего: инвентаризация ещё не проводилась"));
     return;
   }
   const std::string path =
@@ -188,8 +191,8 @@ void TInventoryWindow::RowDblClick(int row) {
   const TInventoryRow& r = rows_[static_cast<size_t>(row)];
   if (r.result != TInventoryResult::kFound) return;
   if (main_.PickSensor(r.line, r.address))
-    view_.SetStatus(fmt::format("В главном окне: порт {}, адрес {}", r.line, r.address));
+    view_.SetStatus(TrFormat("В главном окне: порт {}, адрес {}", r.line, r.address));
   else
-    view_.SetStatus("Линию " + r.line +
-                    " нельзя выбрать в главном окне: у неё нет имени COMn (см. раздел Ports)");
+    view_.SetStatus(TrFormat(
+        "Линию {} нельзя выбрать в главном окне: у неё нет имени COMn (см. раздел Ports)", r.line));
 }

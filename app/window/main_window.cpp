@@ -13,6 +13,7 @@
 #include "app/store/journal.h"
 #include "app/store/journal_xlsx.h"
 #include "app/store/settings.h"
+#include "app/text/tr.h"
 #include "app/window/form_layout.h"
 #include "app/window/inventory_view.h"
 #include "app/window/save_folder.h"
@@ -28,13 +29,14 @@
 namespace {
 
 // What every port leads to in demo mode.
-const char kDemoDevice[] = "встроенный имитатор датчика";
-const char kDemoSuffix[] = " (демо-режим)";
+// In Russian in the log and the advice; the port's hint looks them up.
+const char kDemoDevice[] = N_("встроенный имитатор датчика");
+const char kDemoSuffix[] = N_(" (демо-режим)");
 const char kDemoLogLine[] = "Демо-режим: все порты ведут к встроенному имитатору датчика";
 
 // The status line after "Пуск" whose record went into the journal, or not.
-const char kJournalled[] = "записано в журнал наладки";
-const char kNotJournalled[] = "журнал наладки не записан";
+const char kJournalled[] = N_("записано в журнал наладки");
+const char kNotJournalled[] = N_("журнал наладки не записан");
 
 // The button that reads each row, for the status line.
 TComponent ButtonOf(TRow row) {
@@ -79,8 +81,8 @@ void TMainWindow::FormCreate() {
   platform::UseFullStopDecimalPoint();
   StartDebugLog();
   if (options_.demo) Log->Write(kDemoLogLine, llInfo);
-  caption_ =
-      options_.demo ? std::string(kFormCaption) + kDemoCaptionSuffix : std::string(kFormCaption);
+  caption_ = options_.demo ? std::string(Tr(kFormCaption)) + Tr(kDemoCaptionSuffix)
+                           : std::string(Tr(kFormCaption));
   view_.SetCaption(caption_);
   LoadIni();
   PortSpinEditChange();
@@ -127,7 +129,8 @@ void TMainWindow::SaveIni() {
 
 void TMainWindow::ShowStartWarnings() {
   if (LogFolderMissing())
-    view_.ShowWarning("Лог не ведётся: нет папки, доступной для записи: " + Log->GetFileName());
+    view_.ShowWarning(
+        TrFormat("Лог не ведётся: нет папки, доступной для записи: {}", Log->GetFileName()));
   if (!settings_problem_.empty()) view_.ShowWarning(settings_problem_);
   if (!database_warning_.empty()) view_.ShowWarning(database_warning_);
 }
@@ -136,7 +139,9 @@ void TMainWindow::PortSpinEditChange() {
   const int port = view_.Port();
   const std::string hint = options_.demo ? PortNameOf(port) + ": " + kDemoDevice + kDemoSuffix
                                          : PortHint(DescribePort(link_setup_.port_map, port));
-  view_.SetPortHint(hint);
+  // The log's line stays Russian; the hint speaks the window's language.
+  view_.SetPortHint(options_.demo ? PortNameOf(port) + ": " + Tr(kDemoDevice) + Tr(kDemoSuffix)
+                                  : hint);
   std::string line = hint;
   std::replace(line.begin(), line.end(), '\n', ' ');
   Log->Write("Порт " + line, llDebug);
@@ -176,9 +181,8 @@ void TMainWindow::ReadOne(TRow row) {
       view_.RepaintGrid();
       const std::string text = ReadRowText(*Modbus, row);
       view_.SetCell(row, text);
-      view_.SetStatus(std::string(LayoutOf(ButtonOf(row)).text) + ": " + text + " (порт " +
-                      Modbus->GetPortName() + ", адрес " + std::to_string(Modbus->GetAddress()) +
-                      ")");
+      view_.SetStatus(TrFormat("{}: {} (порт {}, адрес {})", Tr(LayoutOf(ButtonOf(row)).text), text,
+                               Modbus->GetPortName(), Modbus->GetAddress()));
     });
   } catch (const Exception& e) {
     ShowFailure(e);
@@ -239,9 +243,9 @@ void TMainWindow::StartButtonClick() {
 }
 
 void TMainWindow::ShowStartResult(const std::string& result, uint8_t address, bool journalled) {
-  const std::string journal = journalled ? kJournalled : kNotJournalled;
+  const std::string journal = Tr(journalled ? kJournalled : kNotJournalled);
   if (result == kJournalOk) {
-    view_.SetStatus("Датчик настроен: адрес " + std::to_string(address) + "; " + journal);
+    view_.SetStatus(TrFormat("Датчик настроен: адрес {}; {}", address, journal));
     return;
   }
   std::string status;
@@ -249,9 +253,10 @@ void TMainWindow::ShowStartResult(const std::string& result, uint8_t address, bo
     const std::string advice =
         FailureAdvice(*Modbus, FailureKind::kReadTimeout, {TAdviceFace::kWindow, false, address},
                       options_.demo ? kDemoDevice : std::string());
-    status = "Датчик не ответил по новому адресу " + std::to_string(address) + ": " + advice;
+    status = TrFormat("Датчик не ответил по новому адресу {}: {}", address, advice);
   } else {
-    status = "Пуск: " + result + "; " + journal;
+    // The journal's result word, in the face's language where a catalogue has it.
+    status = TrFormat("Пуск: {}; {}", Tr(result), journal);
   }
   // Not what was asked for: the row of the address read back is the result,
   // drawn to the eye until the next operation, the status as its tip.
@@ -290,7 +295,7 @@ bool TMainWindow::PickSensor(const std::string& line, uint8_t address) {
   view_.SetAddress(address);
   view_.SetUseAddress(true);
   PortSpinEditChange();
-  view_.SetStatus("Из инвентаризации: порт " + line + ", адрес " + std::to_string(address));
+  view_.SetStatus(TrFormat("Из инвентаризации: порт {}, адрес {}", line, address));
   return true;
 }
 
@@ -298,7 +303,7 @@ void TMainWindow::SaveWorkbook(
     const char* title, const char* name, const char* saved,
     const std::function<std::vector<std::string>(const std::string&)>& write) {
   BeginOperation();
-  const std::string path = view_.AskSavePath(title, ProposedSavePath(name));
+  const std::string path = view_.AskSavePath(Tr(title), ProposedSavePath(name));
   if (path.empty()) return;
   RememberSaveFolder(path);
   try {
@@ -307,7 +312,7 @@ void TMainWindow::SaveWorkbook(
       const TBusyCursor busy(view_);
       notes = write(path);
     }
-    std::string text = saved + path;
+    std::string text = Tr(saved) + path;
     view_.SetStatus(text);
     for (const std::string& note : notes) text += "\n" + note;
     if (!notes.empty()) view_.ShowWarning(text);
@@ -318,14 +323,14 @@ void TMainWindow::SaveWorkbook(
 }
 
 void TMainWindow::SaveJournalClick() {
-  SaveWorkbook(kSaveJournalTitle, kJournalXlsxName, "Журнал наладки сохранён: ",
+  SaveWorkbook(kSaveJournalTitle, kJournalXlsxName, N_("Журнал наладки сохранён: "),
                [](const std::string& path) { return WriteJournalXlsx(JournalPath(), path); });
 }
 
 void TMainWindow::SavePlantJournalClick() {
   if (!journal_db_) return;
-  SaveWorkbook(kSavePlantJournalTitle, kPlantJournalXlsxName,
-               "Журнал завода сохранён: ", [this](const std::string& path) {
+  SaveWorkbook(kSavePlantJournalTitle, kPlantJournalXlsxName, N_("Журнал завода сохранён: "),
+               [this](const std::string& path) {
                  // Nothing sets it: the window waits within the database's limits.
                  const platform::Event stop(platform::Event::Mode::kManualReset);
                  return WritePlantJournalXlsx(journal_db_->Conninfo(), {}, path, stop.Handle());
@@ -333,23 +338,25 @@ void TMainWindow::SavePlantJournalClick() {
 }
 
 std::vector<TMenu> TMainWindow::Menus() const {
-  TMenu journal{"Журнал наладки", {{JournalPath()}}};
+  TMenu journal{Tr("Журнал наладки"), {{JournalPath()}}};
+  // The journal's own words stay Russian: its file does not change with the language.
   if (options_.demo)
-    journal.items.push_back({std::string("Записи демо-режима помечены \"") + kDemoJournalPort +
-                             "\" в столбце \"Порт\""});
-  journal.items.push_back({"Сохранить как книгу Excel…", TMenuCommand::kSaveJournal});
+    journal.items.push_back(
+        {TrFormat("Записи демо-режима помечены \"{}\" в столбце \"Порт\"", kDemoJournalPort)});
+  journal.items.push_back({Tr("Сохранить как книгу Excel…"), TMenuCommand::kSaveJournal});
   if (journal_db_)
     journal.items.push_back(
-        {"Сохранить журнал завода как книгу Excel…", TMenuCommand::kSavePlantJournal});
-  journal.items.push_back({"Открыть папку журнала", TMenuCommand::kOpenJournalFolder});
-  TMenu log{"Лог", {{Log->GetFileName()}, {"Открыть папку лога", TMenuCommand::kOpenLogFolder}}};
-  TMenu service{kInventoryMenu, {{kInventoryMenuItem, TMenuCommand::kInventory}}};
+        {Tr("Сохранить журнал завода как книгу Excel…"), TMenuCommand::kSavePlantJournal});
+  journal.items.push_back({Tr("Открыть папку журнала"), TMenuCommand::kOpenJournalFolder});
+  TMenu log{Tr("Лог"),
+            {{Log->GetFileName()}, {Tr("Открыть папку лога"), TMenuCommand::kOpenLogFolder}}};
+  TMenu service{Tr(kInventoryMenu), {{Tr(kInventoryMenuItem), TMenuCommand::kInventory}}};
   return {journal, log, service};
 }
 
 std::vector<TMenuItem> TMainWindow::GridMenu() const {
-  std::vector<TMenuItem> items = {{kSaveJournalItem, TMenuCommand::kSaveJournal}};
-  if (journal_db_) items.push_back({kSavePlantJournalItem, TMenuCommand::kSavePlantJournal});
+  std::vector<TMenuItem> items = {{Tr(kSaveJournalItem), TMenuCommand::kSaveJournal}};
+  if (journal_db_) items.push_back({Tr(kSavePlantJournalItem), TMenuCommand::kSavePlantJournal});
   return items;
 }
 
@@ -379,12 +386,12 @@ void TMainWindow::OpenFolderOf(const std::string& path) {
   BeginOperation();
   const std::string folder = FolderOf(path);
   if (platform::OpenFolder(folder)) {
-    view_.SetStatus("Открыта папка " + folder);
+    view_.SetStatus(TrFormat("Открыта папка {}", folder));
     return;
   }
-  const std::string text =
-      "Папка не открылась: " + folder + ": " + platform::ErrorText(platform::LastError());
-  Log->Write(text, llError);
+  const std::string error = platform::ErrorText(platform::LastError());
+  Log->Write("Папка не открылась: " + folder + ": " + error, llError);
+  const std::string text = TrFormat("Папка не открылась: {}: {}", folder, error);
   view_.ShowError(text);
   view_.SetStatus(text);
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/port/link_settings.h"
+#include "app/text/tr.h"
 #include "app/window/form_view.h"
 #include "device/port_map.h"
 #include "log/failure.h"
@@ -33,11 +34,11 @@ struct TFormOptions {
 };
 
 // The grid's context menu: the journal as a workbook, and that dialog's title;
-// with a database, the plant's journal from it too.
-inline constexpr const char* kSaveJournalItem = "Сохранить журнал наладки…";
-inline constexpr const char* kSaveJournalTitle = "Сохранить журнал наладки";
-inline constexpr const char* kSavePlantJournalItem = "Сохранить журнал завода…";
-inline constexpr const char* kSavePlantJournalTitle = "Сохранить журнал завода";
+// with a database, the plant's journal from it too (looked up where shown).
+inline constexpr const char* kSaveJournalItem = N_("Сохранить журнал наладки…");
+inline constexpr const char* kSaveJournalTitle = N_("Сохранить журнал наладки");
+inline constexpr const char* kSavePlantJournalItem = N_("Сохранить журнал завода…");
+inline constexpr const char* kSavePlantJournalTitle = N_("Сохранить журнал завода");
 inline constexpr const char* kPlantJournalXlsxName = "krt-n56-plant-journal.xlsx";
 
 // The port as a demo "Пуск" enters it in the journal.

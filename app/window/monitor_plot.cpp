@@ -1,7 +1,8 @@
 #include "app/window/monitor_plot.h"
 
 #include <algorithm>
-#include <cstdio>
+
+#include "app/text/tr.h"
 
 std::vector<TPlotTrace> LayOutPlot(const TMonitorData& data, double span, int width, int height,
                                    int text_height) {
@@ -37,7 +38,5 @@ std::vector<TPlotTrace> LayOutPlot(const TMonitorData& data, double span, int wi
 }
 
 std::string SpanLabel(double span) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.0f с", span);
-  return text;
+  return TrFormat("{:.0f} с", span);
 }

@@ -5,6 +5,7 @@
 #include "app/ops/watch.h"
 #include "app/port/failure_advice.h"
 #include "app/store/csv.h"
+#include "app/text/tr.h"
 #include "app/text/value_text.h"
 #include "app/window/save_folder.h"
 #include "device/modbus.h"
@@ -14,11 +15,11 @@ std::string LinkHealthText(const TAddressStats& s) {
   const double share =
       s.requests == 0 ? 0
                       : 100.0 * static_cast<double>(s.replies) / static_cast<double>(s.requests);
-  std::string text = fmt::format("Связь: ответов {:.0f}% из {}, таймаутов {}, искажённых {}", share,
-                                 s.requests, s.timeouts, s.garbled);
+  std::string text = TrFormat("Связь: ответов {:.0f}% из {}, таймаутов {}, искажённых {}", share,
+                              s.requests, s.timeouts, s.garbled);
   if (!s.turnaround_ms.empty()) {
     const TTurnaround t = TurnaroundOf(s.turnaround_ms);
-    text += fmt::format(", ответ {:.1f}/{:.1f} мс (медиана/99%)", t.median, t.p99);
+    text += TrFormat(", ответ {:.1f}/{:.1f} мс (медиана/99%)", t.median, t.p99);
   }
   return text;
 }
@@ -38,7 +39,7 @@ void TMonitorReadings::Start() {
     ended_.clear();
   }
   view_.SetStatus("");
-  view_.SetPauseCaption(kPauseCaption);
+  view_.SetPauseCaption(Tr(kPauseCaption));
   // Each run's clock starts at zero; the plot's runs on from the monitor's start.
   const double offset =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - epoch_).count();
@@ -78,7 +79,7 @@ void TMonitorReadings::Stop() {
   if (!reader_.joinable()) return;
   link_->RequestStop();  // cuts the wait of the reading under way short
   reader_.join();
-  view_.SetPauseCaption(kContinueCaption);
+  view_.SetPauseCaption(Tr(kContinueCaption));
 }
 
 void TMonitorReadings::OnWake() {
@@ -107,7 +108,7 @@ void TMonitorReadings::OnWake() {
   if (!ended.empty() && reader_.joinable()) {
     // The readings stand still until asked again.
     reader_.join();
-    view_.SetPauseCaption(kContinueCaption);
+    view_.SetPauseCaption(Tr(kContinueCaption));
     view_.SetStatus(ended);
   }
 }

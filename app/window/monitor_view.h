@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "app/text/tr.h"
+
 class TMonitorView {
  public:
   virtual ~TMonitorView() = default;
@@ -33,16 +35,18 @@ class TMonitorView {
 };
 
 // The captions of the statistics grid's columns.
-inline constexpr const char* kStatColumns[] = {"Текущее", "Мин", "Макс", "Среднее", "Размах"};
+inline constexpr const char* kStatColumns[] = {N_("Текущее"), N_("Мин"), N_("Макс"), N_("Среднее"),
+                                               N_("Размах")};
 inline constexpr int kStatColumnCount = 5;
 
-// The monitor's controls: the spin edits' ranges and first values, the captions.
-inline constexpr const char* kMonitorCaption = "Монитор";
+// The monitor's controls: the spin edits' ranges and first values, the captions
+// (looked up where shown).
+inline constexpr const char* kMonitorCaption = N_("Монитор");
 inline constexpr int kIntervalLow = 20, kIntervalHigh = 10000, kIntervalFirst = 200;
 inline constexpr int kSpanLow = 5, kSpanHigh = 3600, kSpanFirst = 60;
-inline constexpr const char* kIntervalLabel = "Интервал, мс";
-inline constexpr const char* kSpanLabel = "Окно, с";
-inline constexpr const char* kPauseCaption = "Пауза";
-inline constexpr const char* kContinueCaption = "Продолжить";
-inline constexpr const char* kClearCaption = "Очистить";
-inline constexpr const char* kSaveCaption = "Сохранить CSV";
+inline constexpr const char* kIntervalLabel = N_("Интервал, мс");
+inline constexpr const char* kSpanLabel = N_("Окно, с");
+inline constexpr const char* kPauseCaption = N_("Пауза");
+inline constexpr const char* kContinueCaption = N_("Продолжить");
+inline constexpr const char* kClearCaption = N_("Очистить");
+inline constexpr const char* kSaveCaption = N_("Сохранить CSV");

@@ -22,6 +22,8 @@
 
 #include <QMessageBox>
 
+#include "app/text/tr.h"
+#include "app/window/form_fit.h"
 #include "app/window/form_layout.h"
 #include "device/modbus.h"
 #include "ui/qt/address_keys.h"
@@ -36,14 +38,20 @@ namespace {
 // The warning colour of a marked row.
 const QColor kMarkColour(255, 214, 120);
 
+// Room a push button's frame takes beside its text.
+constexpr int kButtonPadding = 16;
+
 // Labels and the check box size themselves to their text, as they did where the
-// layout was drawn: the widths given are what the text took in that font.
-void FitWidth(QWidget* widget, QRect rect) {
-  rect.setWidth(std::max(rect.width(), widget->sizeHint().width()));
-  widget->setGeometry(rect);
+// layout was drawn: the widths given are what the text took in that font. A
+// text longer than that (another language's) moves or widens the control as
+// FitSpan says, buttons' too.
+void FitWidth(QWidget* widget, const TComponentLayout& c, int needed) {
+  const TSpan span = FitSpan(c.component, needed);
+  widget->setGeometry(span.left, c.top, span.width, c.height);
 }
 
-QWidget* MakeComponent(QWidget* parent, const TComponentLayout& c) {
+QWidget* MakeComponent(QWidget* parent, TComponent component) {
+  const TComponentLayout c = LocalLayout(component);
   const QString text = QString::fromUtf8(c.text);
   const QRect rect(c.left, c.top, c.width, c.height);
   QWidget* widget = nullptr;
@@ -76,7 +84,9 @@ QWidget* MakeComponent(QWidget* parent, const TComponentLayout& c) {
   }
   widget->setObjectName(c.name);
   if (c.kind == TComponentKind::kLabel || c.kind == TComponentKind::kCheckBox)
-    FitWidth(widget, rect);
+    FitWidth(widget, c, widget->sizeHint().width());
+  else if (c.kind == TComponentKind::kButton)
+    FitWidth(widget, c, widget->fontMetrics().horizontalAdvance(text) + kButtonPadding);
   else
     widget->setGeometry(rect);
   return widget;
@@ -103,7 +113,7 @@ TForm1::~TForm1() {
 
 void TForm1::CreateComponents() {
   setObjectName("Form1");
-  setWindowTitle(QString::fromUtf8(kFormCaption));
+  setWindowTitle(QString::fromUtf8(Tr(kFormCaption)));
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -121,7 +131,7 @@ void TForm1::CreateComponents() {
 
   std::array<QWidget*, kFormLayout.size()> made{};
   for (const TComponentLayout& c : kFormLayout)
-    made[static_cast<size_t>(c.component)] = MakeComponent(Panel2, c);
+    made[static_cast<size_t>(c.component)] = MakeComponent(Panel2, c.component);
   const auto get = [&]<class T>(TComponent c, T*& member) {
     member = static_cast<T*>(made[static_cast<size_t>(c)]);
   };
@@ -166,7 +176,7 @@ void TForm1::CreateComponents() {
   for (int row = 0; row < kRows; ++row) {
     DataStringGrid->setRowHeight(row, kGridRowHeight);
     // Column 0 is fixed: shaded like a header, never selected or edited.
-    auto* caption = new QTableWidgetItem(QString::fromUtf8(RowCaption(static_cast<TRow>(row))));
+    auto* caption = new QTableWidgetItem(QString::fromUtf8(Tr(RowCaption(static_cast<TRow>(row)))));
     caption->setFlags(Qt::ItemIsEnabled);
     caption->setBackground(palette().button());
     DataStringGrid->setItem(row, 0, caption);
@@ -354,19 +364,19 @@ void TForm1::SetBusy(bool busy) {
 std::string TForm1::AskSavePath(const std::string& title, const std::string& path) {
   return QFileDialog::getSaveFileName(this, QString::fromStdString(title),
                                       QString::fromStdString(path),
-                                      QString::fromUtf8("Книга Excel (*.xlsx)"))
+                                      QString::fromUtf8(Tr("Книга Excel (*.xlsx)")))
       .toStdString();
 }
 
 void TForm1::ShowError(const std::string& text) {
-  QMessageBox box(QMessageBox::Critical, QString::fromUtf8("Ошибка"), QString::fromStdString(text),
-                  QMessageBox::Ok, this);
+  QMessageBox box(QMessageBox::Critical, QString::fromUtf8(Tr("Ошибка")),
+                  QString::fromStdString(text), QMessageBox::Ok, this);
   box.setTextFormat(Qt::PlainText);
   box.exec();
 }
 
 void TForm1::ShowWarning(const std::string& text) {
-  QMessageBox box(QMessageBox::Warning, QString::fromUtf8("Предупреждение"),
+  QMessageBox box(QMessageBox::Warning, QString::fromUtf8(Tr("Предупреждение")),
                   QString::fromStdString(text), QMessageBox::Ok, this);
   box.setTextFormat(Qt::PlainText);
   box.exec();

@@ -11,6 +11,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "app/text/tr.h"
+
 namespace {
 
 QString Text(const std::string& text) {
@@ -26,7 +28,7 @@ QSpinBox* MakeSpin(QWidget* parent, const char* name, int value) {
 }
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const char* text) {
-  auto* button = new QPushButton(QString::fromUtf8(text), parent);
+  auto* button = new QPushButton(QString::fromUtf8(Tr(text)), parent);
   button->setObjectName(name);
   button->setAutoDefault(false);
   return button;
@@ -37,30 +39,30 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* text) {
 TInventoryDialog::TInventoryDialog(TMainWindow& main, QWidget* parent)
     : QDialog(parent), window_(*this, main) {
   setObjectName("Inventory");
-  setWindowTitle(QString::fromUtf8(kInventoryCaption));
+  setWindowTitle(QString::fromUtf8(Tr(kInventoryCaption)));
   setModal(true);
   resize(860, 560);
 
   LinesList = new QTreeWidget(this);
   LinesList->setObjectName("LinesList");
   LinesList->setColumnCount(2);
-  LinesList->setHeaderLabels({QString::fromUtf8(kInventoryLinesLabel), QString()});
+  LinesList->setHeaderLabels({QString::fromUtf8(Tr(kInventoryLinesLabel)), QString()});
   LinesList->setRootIsDecorated(false);
   LinesList->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
   LinesList->setMaximumHeight(160);
 
   auto* controls = new QHBoxLayout;
-  controls->addWidget(new QLabel(QString::fromUtf8(kInventoryFromLabel), this));
+  controls->addWidget(new QLabel(QString::fromUtf8(Tr(kInventoryFromLabel)), this));
   FromSpinEdit = MakeSpin(this, "FromSpinEdit", kInventoryAddressLow);
   controls->addWidget(FromSpinEdit);
-  controls->addWidget(new QLabel(QString::fromUtf8(kInventoryToLabel), this));
+  controls->addWidget(new QLabel(QString::fromUtf8(Tr(kInventoryToLabel)), this));
   ToSpinEdit = MakeSpin(this, "ToSpinEdit", kInventoryAddressHigh);
   controls->addWidget(ToSpinEdit);
   controls->addStretch();
   StartButton = MakeButton(this, "StartButton", kInventoryStopCaption);
   // Wide enough for either caption.
   StartButton->setMinimumWidth(StartButton->sizeHint().width());
-  StartButton->setText(QString::fromUtf8(kInventoryStartCaption));
+  StartButton->setText(QString::fromUtf8(Tr(kInventoryStartCaption)));
   SaveButton = MakeButton(this, "SaveButton", kInventorySaveCaption);
   controls->addWidget(StartButton);
   controls->addWidget(SaveButton);
@@ -71,7 +73,7 @@ TInventoryDialog::TInventoryDialog(TMainWindow& main, QWidget* parent)
   RowsGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
   RowsGrid->setSelectionMode(QAbstractItemView::SingleSelection);
   QStringList columns;
-  for (const char* c : kInventoryColumns) columns << QString::fromUtf8(c);
+  for (const char* c : kInventoryColumns) columns << QString::fromUtf8(Tr(c));
   RowsGrid->setHorizontalHeaderLabels(columns);
   RowsGrid->horizontalHeader()->setStretchLastSection(true);
   RowsGrid->verticalHeader()->hide();
@@ -162,7 +164,7 @@ void TInventoryDialog::Wake() {
 }
 
 std::string TInventoryDialog::AskSavePath(const std::string& proposed) {
-  return QFileDialog::getSaveFileName(this, QString::fromUtf8(kInventorySaveCaption),
+  return QFileDialog::getSaveFileName(this, QString::fromUtf8(Tr(kInventorySaveCaption)),
                                       Text(proposed), "Excel (*.xlsx)")
       .toStdString();
 }

@@ -11,6 +11,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "app/text/tr.h"
 #include "app/text/value_text.h"
 #include "device/modbus.h"
 #include "ui/qt/monitor_plot.h"
@@ -27,7 +28,7 @@ QSpinBox* MakeSpin(QWidget* parent, const char* name, int low, int high, int val
 }
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const char* text) {
-  auto* button = new QPushButton(QString::fromUtf8(text), parent);
+  auto* button = new QPushButton(QString::fromUtf8(Tr(text)), parent);
   button->setObjectName(name);
   button->setAutoDefault(false);
   return button;
@@ -38,15 +39,15 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* text) {
 TMonitor::TMonitor(std::unique_ptr<TModbus> link, QWidget* parent)
     : QDialog(parent), readings_(*this, std::move(link)) {
   setObjectName("Monitor");
-  setWindowTitle(QString::fromUtf8(kMonitorCaption));
+  setWindowTitle(QString::fromUtf8(Tr(kMonitorCaption)));
   setModal(true);
 
   auto* controls = new QHBoxLayout;
-  controls->addWidget(new QLabel(QString::fromUtf8(kIntervalLabel), this));
+  controls->addWidget(new QLabel(QString::fromUtf8(Tr(kIntervalLabel)), this));
   IntervalSpinEdit =
       MakeSpin(this, "IntervalSpinEdit", kIntervalLow, kIntervalHigh, kIntervalFirst);
   controls->addWidget(IntervalSpinEdit);
-  controls->addWidget(new QLabel(QString::fromUtf8(kSpanLabel), this));
+  controls->addWidget(new QLabel(QString::fromUtf8(Tr(kSpanLabel)), this));
   SpanSpinEdit = MakeSpin(this, "SpanSpinEdit", kSpanLow, kSpanHigh, kSpanFirst);
   controls->addWidget(SpanSpinEdit);
   controls->addStretch();
@@ -54,9 +55,9 @@ TMonitor::TMonitor(std::unique_ptr<TModbus> link, QWidget* parent)
   ClearButton = MakeButton(this, "ClearButton", kClearCaption);
   SaveButton = MakeButton(this, "SaveButton", kSaveCaption);
   // Wide enough for either caption: the window keeps its width when it changes.
-  PauseButton->setText(QString::fromUtf8(kContinueCaption));
+  PauseButton->setText(QString::fromUtf8(Tr(kContinueCaption)));
   PauseButton->setMinimumWidth(PauseButton->sizeHint().width());
-  PauseButton->setText(QString::fromUtf8(kPauseCaption));
+  PauseButton->setText(QString::fromUtf8(Tr(kPauseCaption)));
   controls->addWidget(PauseButton);
   controls->addWidget(ClearButton);
   controls->addWidget(SaveButton);
@@ -70,9 +71,9 @@ TMonitor::TMonitor(std::unique_ptr<TModbus> link, QWidget* parent)
   StatsGrid->setSelectionMode(QAbstractItemView::NoSelection);
   StatsGrid->setFocusPolicy(Qt::NoFocus);
   StatsGrid->setVerticalHeaderLabels(
-      {QString::fromUtf8(RowCaption(kRowL)), QString::fromUtf8(RowCaption(kRowT))});
+      {QString::fromUtf8(Tr(RowCaption(kRowL))), QString::fromUtf8(Tr(RowCaption(kRowT)))});
   QStringList columns;
-  for (const char* c : kStatColumns) columns << QString::fromUtf8(c);
+  for (const char* c : kStatColumns) columns << QString::fromUtf8(Tr(c));
   StatsGrid->setHorizontalHeaderLabels(columns);
   StatsGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   StatsGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -158,7 +159,7 @@ void TMonitor::Wake() {
 }
 
 std::string TMonitor::AskSavePath(const std::string& proposed) {
-  return QFileDialog::getSaveFileName(this, QString::fromUtf8(kSaveCaption),
+  return QFileDialog::getSaveFileName(this, QString::fromUtf8(Tr(kSaveCaption)),
                                       QString::fromStdString(proposed), "CSV (*.csv)")
       .toStdString();
 }

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "app/text/tr.h"
 #include "app/text/value_text.h"
 #include "app/window/monitor_data.h"
 #include "app/window/monitor_plot.h"
@@ -41,7 +42,7 @@ void TMonitorPlot::paintEvent(QPaintEvent*) {
     painter.drawRect(area);
     painter.setPen(Qt::black);
     painter.drawText(QRect(4, area.top(), kPlotLeft - 8, ascent + 4), Qt::AlignLeft,
-                     QString::fromUtf8(RowCaption(trace.row)));
+                     QString::fromUtf8(Tr(RowCaption(trace.row))));
     if (trace.empty) continue;
     painter.drawText(QRect(0, area.top() + ascent + 4, kPlotLeft - 4, ascent + 4), Qt::AlignRight,
                      QString::fromStdString(trace.high));

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "app/text/tr.h"
+#include "app/window/form_fit.h"
 #include "app/window/form_layout.h"
 #include "device/modbus.h"
 #include "log/failure.h"
@@ -71,10 +72,14 @@ void AddHint(HWND tooltip, HWND form, const TSpinEdit& spin, wchar_t* text) {
 }
 
 // Labels and the check box take what their text needs, as they did where the
-// layout was drawn: the widths given are what the text took in that font.
-void PlaceFitting(HWND hwnd, int left, int top, int width, int height, int extra, int dpi) {
-  const int fitted = std::max(Scale(width, dpi), TextWidth(hwnd) + extra);
-  MoveWindow(hwnd, Scale(left, dpi), Scale(top, dpi), fitted, Scale(height, dpi), TRUE);
+// layout was drawn: the widths given are what the text took in that font. A
+// text longer than that (another language's) moves or widens the control as
+// FitSpan says, a push button's too.
+void PlaceFitting(HWND hwnd, const TComponentLayout& c, int extra, int dpi) {
+  const int needed = TextWidth(hwnd) + extra;
+  const TSpan span = FitSpan(c.component, (needed * kDesignDpi + dpi - 1) / dpi);
+  MoveWindow(hwnd, Scale(span.left, dpi), Scale(c.top, dpi),
+             std::max(Scale(span.width, dpi), needed), Scale(c.height, dpi), TRUE);
 }
 
 void Place(HWND hwnd, int left, int top, int width, int height, int dpi) {
@@ -96,7 +101,7 @@ TForm1::TForm1(TFormOptions options)
     : behaviour_(std::make_unique<TMainWindow>(*this, std::move(options))) {
   RegisterWindowClass(kFormClass, ObjectWindowProc<TForm1>, COLOR_BTNFACE + 1, true);
   Form1Handle =
-      CreateWindowExW(kFormExStyle, kFormClass, platform::win32::Wide(kFormCaption).c_str(),
+      CreateWindowExW(kFormExStyle, kFormClass, platform::win32::Wide(Tr(kFormCaption)).c_str(),
                       kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT, kFormClientWidth, kFormClientHeight,
                       nullptr, nullptr, GetModuleHandleW(nullptr), this);
   if (!Form1Handle) RaiseLastLogError();
@@ -124,7 +129,7 @@ void TForm1::CreateComponents() {
   static_assert(std::size(controls) == kFormLayout.size());
   for (const TComponentLayout& c : kFormLayout)
     if (c.kind == TComponentKind::kLabel)
-      *controls[static_cast<size_t>(c.component)] = MakeControl(Panel2, c);
+      *controls[static_cast<size_t>(c.component)] = MakeControl(Panel2, LocalLayout(c.component));
   for (TComponent component : kFormTabOrder) {
     const int id = IdOf(component);
     if (component == TComponent::kDataStringGrid)
@@ -134,11 +139,11 @@ void TForm1::CreateComponents() {
     else if (component == TComponent::kAddrSpinEdit)
       AddrSpinEdit.Create(Panel2, id);
     else
-      *controls[static_cast<size_t>(component)] = MakeControl(Panel2, LayoutOf(component));
+      *controls[static_cast<size_t>(component)] = MakeControl(Panel2, LocalLayout(component));
   }
 
   for (int row = 0; row < kRows; ++row)
-    DataStringGrid.SetCell(0, row, RowCaption(static_cast<TRow>(row)));
+    DataStringGrid.SetCell(0, row, Tr(RowCaption(static_cast<TRow>(row))));
   DataStringGrid.SetColWidth(0, kGridStoredWidths[0]);
   DataStringGrid.SetColWidth(1, kGridStoredWidths[1]);
   DataStringGrid.on_resize = [this] { DataStringGridResize(); };
@@ -192,6 +197,8 @@ void TForm1::Layout(int dpi) {
   Place(StatusLine, kStatusLeft, kStatusTop, kStatusWidth, kStatusHeight, dpi);
 
   const int check_extra = GetSystemMetrics(SM_CXMENUCHECK) * dpi / kDesignDpi + Scale(6, dpi);
+  // A push button's frame and the room Windows keeps beside its text.
+  const int button_extra = Scale(16, dpi);
   DataStringGrid.SetRowHeight(Scale(kGridRowHeight, dpi));
   DataStringGrid.SetColWidth(0, Scale(kGridColumn0Width, dpi));
   for (const TComponentLayout& c : kFormLayout) {
@@ -207,7 +214,7 @@ void TForm1::Layout(int dpi) {
         break;
       default:
         if (c.kind == TComponentKind::kButton)
-          Place(GetDlgItem(Panel2, IdOf(c.component)), c.left, c.top, c.width, c.height, dpi);
+          PlaceFitting(GetDlgItem(Panel2, IdOf(c.component)), c, button_extra, dpi);
         break;
     }
   }
@@ -215,9 +222,7 @@ void TForm1::Layout(int dpi) {
                           {Label2, TComponent::kLabel2},
                           {Label3, TComponent::kLabel3},
                           {UseAddrCheckBox, TComponent::kUseAddrCheckBox}}) {
-    const TComponentLayout& l = LayoutOf(c);
-    PlaceFitting(label, l.left, l.top, l.width, l.height,
-                 label == UseAddrCheckBox ? check_extra : 0, dpi);
+    PlaceFitting(label, LayoutOf(c), label == UseAddrCheckBox ? check_extra : 0, dpi);
   }
   DataStringGridResize();
   InvalidateRect(Form1Handle, nullptr, TRUE);
@@ -493,7 +498,10 @@ void TForm1::DataStringGridContextPopup(LPARAM where) {
 
 std::string TForm1::AskSavePath(const std::string& title, const std::string& path) {
   if (save_dialog) return save_dialog(path);
-  return AskSaveFile(Form1Handle, title, path, L"Книга Excel (*.xlsx)\0*.xlsx\0", L"xlsx");
+  // Each kind of file a text and its pattern, NUL after each; c_str ends the list.
+  const std::wstring filter =
+      platform::win32::Wide(Tr("Книга Excel (*.xlsx)")) + std::wstring(L"\0*.xlsx\0", 8);
+  return AskSaveFile(Form1Handle, title, path, filter.c_str(), L"xlsx");
 }
 
 void TForm1::ShowError(const std::string& text) {
@@ -502,8 +510,8 @@ void TForm1::ShowError(const std::string& text) {
 }
 
 void TForm1::ShowWarning(const std::string& text) {
-  message_box(Form1Handle, platform::win32::Wide(text).c_str(), L"Предупреждение",
-              MB_ICONWARNING | MB_OK);
+  message_box(Form1Handle, platform::win32::Wide(text).c_str(),
+              platform::win32::Wide(Tr("Предупреждение")).c_str(), MB_ICONWARNING | MB_OK);
 }
 
 void TForm1::SetBusy(bool busy) {

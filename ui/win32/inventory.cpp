@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/text/tr.h"
 #include "log/failure.h"
 #include "platform/win32/utf.h"
 #include "ui/win32/controls.h"
@@ -23,12 +24,13 @@ std::wstring Wide(const std::string& text) {
   return platform::win32::Wide(text);
 }
 
+// The captions are the tables' (inventory_view.h), looked up here.
 HWND MakeButton(HWND parent, const char* text, int id) {
-  return MakeChild(parent, WC_BUTTONW, Wide(text).c_str(), WS_TABSTOP | BS_PUSHBUTTON, id);
+  return MakeChild(parent, WC_BUTTONW, Wide(Tr(text)).c_str(), WS_TABSTOP | BS_PUSHBUTTON, id);
 }
 
 HWND MakeLabel(HWND parent, const char* text, DWORD style = 0) {
-  return MakeChild(parent, WC_STATICW, Wide(text).c_str(), SS_LEFT | SS_NOPREFIX | style);
+  return MakeChild(parent, WC_STATICW, Wide(Tr(text)).c_str(), SS_LEFT | SS_NOPREFIX | style);
 }
 
 HWND MakeList(HWND parent, int id, DWORD extra) {
@@ -41,7 +43,7 @@ HWND MakeList(HWND parent, int id, DWORD extra) {
 }
 
 void AddColumn(HWND list, int index, const char* caption) {
-  std::wstring text = Wide(caption);
+  std::wstring text = Wide(Tr(caption));
   LVCOLUMNW column{};
   column.mask = LVCF_TEXT | LVCF_WIDTH;
   column.cx = 80;
@@ -72,7 +74,7 @@ const wchar_t* TInventoryDialog::ClassName() {
 TInventoryDialog::TInventoryDialog(TMainWindow& main, HWND owner)
     : TToolWindow({kClassName, kWidth, kHeight, kMinWidth, kMinHeight}, owner),
       window_(*this, main) {
-  Open(ObjectWindowProc<TInventoryDialog>, this, kInventoryCaption, &StartButton);
+  Open(ObjectWindowProc<TInventoryDialog>, this, Tr(kInventoryCaption), &StartButton);
 }
 
 TInventoryDialog::~TInventoryDialog() {
@@ -130,7 +132,7 @@ void TInventoryDialog::Layout() {
   const int pad = Scale(20, dpi);
   wchar_t caption[64] = {};
   GetWindowTextW(StartButton, caption, 64);
-  SetWindowTextW(StartButton, Wide(kInventoryStopCaption).c_str());
+  SetWindowTextW(StartButton, Wide(Tr(kInventoryStopCaption)).c_str());
   const int start_width = fit(StartButton) + pad;
   SetWindowTextW(StartButton, caption);
   int right = client.right - margin;
@@ -243,6 +245,6 @@ void TInventoryDialog::Wake() {
 
 std::string TInventoryDialog::AskSavePath(const std::string& proposed) {
   if (save_dialog) return save_dialog(proposed);
-  return AskSaveFile(Handle(), kInventorySaveCaption, proposed, L"Excel (*.xlsx)\0*.xlsx\0",
+  return AskSaveFile(Handle(), Tr(kInventorySaveCaption), proposed, L"Excel (*.xlsx)\0*.xlsx\0",
                      L"xlsx");
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/text/tr.h"
 #include "app/text/value_text.h"
 #include "device/modbus.h"
 #include "log/failure.h"
@@ -22,13 +23,14 @@ constexpr UINT kWakeMessage = WM_APP + 1;
 
 enum : int { kIdInterval = 200, kIdSpan, kIdPause, kIdClear, kIdSave };
 
+// The captions are the tables' (monitor_view.h), looked up here.
 HWND MakeButton(HWND parent, const char* text, int id) {
-  return MakeChild(parent, WC_BUTTONW, platform::win32::Wide(text).c_str(),
+  return MakeChild(parent, WC_BUTTONW, platform::win32::Wide(Tr(text)).c_str(),
                    WS_TABSTOP | BS_PUSHBUTTON, id);
 }
 
 HWND MakeLabel(HWND parent, const char* text, DWORD style = 0) {
-  return MakeChild(parent, WC_STATICW, platform::win32::Wide(text).c_str(),
+  return MakeChild(parent, WC_STATICW, platform::win32::Wide(Tr(text)).c_str(),
                    SS_LEFT | SS_NOPREFIX | style);
 }
 
@@ -42,7 +44,7 @@ TMonitor::TMonitor(std::unique_ptr<TModbus> link, HWND owner)
     : TToolWindow({kClassName, kWidth, kHeight, kMinWidth, kMinHeight}, owner),
       readings_(*this, std::move(link)),
       Plot(readings_.Data(), [this] { return static_cast<double>(span_); }) {
-  Open(ObjectWindowProc<TMonitor>, this, kMonitorCaption, &PauseButton);
+  Open(ObjectWindowProc<TMonitor>, this, Tr(kMonitorCaption), &PauseButton);
   readings_.Start();
 }
 
@@ -64,9 +66,9 @@ void TMonitor::CreateComponents() {
   Plot.Create(hwnd);
   StatsGrid.Create(hwnd, 0);
   StatsGrid.AlignValuesRight();
-  for (int c = 0; c < kStatColumnCount; ++c) StatsGrid.SetCell(c + 1, 0, kStatColumns[c]);
-  StatsGrid.SetCell(0, 1, RowCaption(kRowL));
-  StatsGrid.SetCell(0, 2, RowCaption(kRowT));
+  for (int c = 0; c < kStatColumnCount; ++c) StatsGrid.SetCell(c + 1, 0, Tr(kStatColumns[c]));
+  StatsGrid.SetCell(0, 1, Tr(RowCaption(kRowL)));
+  StatsGrid.SetCell(0, 2, Tr(RowCaption(kRowT)));
   LinkLabel = MakeLabel(hwnd, "");
   StatusLabel = MakeLabel(hwnd, "");
 }
@@ -94,9 +96,9 @@ void TMonitor::Layout() {
   SpanSpinEdit.SetBounds(x, margin, Scale(70, dpi), row);
   // The pause button as wide as its longer caption: the row never shifts.
   const int pad = Scale(20, dpi);
-  SetWindowTextW(PauseButton, platform::win32::Wide(kContinueCaption).c_str());
+  SetWindowTextW(PauseButton, platform::win32::Wide(Tr(kContinueCaption)).c_str());
   const int pause_width = fit(PauseButton) + pad;
-  SetPauseCaption(readings_.Reading() ? kPauseCaption : kContinueCaption);
+  SetPauseCaption(Tr(readings_.Reading() ? kPauseCaption : kContinueCaption));
   int right = client.right - margin;
   for (auto [button, width] : {std::pair{SaveButton, fit(SaveButton) + pad},
                                {ClearButton, fit(ClearButton) + pad},
@@ -207,7 +209,7 @@ void TMonitor::SetPauseCaption(const std::string& caption) {
 
 std::string TMonitor::AskSavePath(const std::string& proposed) {
   if (save_dialog) return save_dialog(proposed);
-  return AskSaveFile(Handle(), kSaveCaption, proposed, L"CSV (*.csv)\0*.csv\0", L"csv");
+  return AskSaveFile(Handle(), Tr(kSaveCaption), proposed, L"CSV (*.csv)\0*.csv\0", L"csv");
 }
 
 int TMonitor::Interval() const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/text/tr.h"
 #include "app/window/monitor_data.h"
 #include "app/window/monitor_plot.h"
 #include "log/failure.h"
@@ -98,8 +99,8 @@ void TMonitorPlot::Paint(HDC dc, int width, int height) {
     Rectangle(dc, area.left, area.top, area.right, area.bottom);
     SelectObject(dc, old_brush);
     SelectObject(dc, old_pen);
-    Text(dc, RowCaption(trace.row), {4, area.top, kPlotLeft - 4, area.top + ascent + 4}, DT_LEFT,
-         RGB(0, 0, 0));
+    Text(dc, Tr(RowCaption(trace.row)), {4, area.top, kPlotLeft - 4, area.top + ascent + 4},
+         DT_LEFT, RGB(0, 0, 0));
     if (trace.empty) continue;
     Text(dc, trace.high, {0, area.top + ascent + 4, kPlotLeft - 4, area.top + 2 * ascent + 8},
          DT_RIGHT, RGB(0, 0, 0));

@@ -16,11 +16,15 @@
 #include "app/port/port_session.h"
 #include "app/store/journal.h"
 #include "app/store/settings.h"
+#include "app/window/form_fit.h"
 #include "app/window/form_layout.h"
+#include "app/window/inventory_view.h"
+#include "app/window/monitor_readings.h"
 #include "app/window/save_folder.h"
 #include "device/modbus.h"
 #include "device/serial_transport.h"
 #include "log/log.h"
+#include "platform/catalogue.h"
 #include "recording_monitor_view.h"
 #include "recording_view.h"
 #include "sim/sensor_sim.h"
@@ -278,6 +282,54 @@ TEST_F(MainWindowTest, TheStatusLineSaysHowEachOperationEnded) {
   EXPECT_TRUE(view.status.starts_with(
       "Таймаут чтения. Порт COM3 (in-process), адрес 5. Датчик не ответил. Проверьте"))
       << view.status;
+}
+
+// The window's texts in the language of the run: Russian exactly as ever,
+// English from its catalogue; the toolkits show what these give.
+TEST_F(MainWindowTest, TheWindowSpeaksTheLanguageOfTheRun) {
+  struct Case {
+    const char* language;
+    std::vector<std::string> texts;
+  };
+  const Case cases[] = {
+      {"ru",
+       {"Настройка датчика перемещения KRT-N56 — демо",
+        "COM3: встроенный имитатор датчика (демо-режим)", "Адрес", "Использовать адрес (иначе - 0)",
+        "Перемещение: 12.500 (порт COM3, адрес 0)", "Журнал наладки", "Инвентаризация…",
+        "Сохранить журнал наладки…", "Монитор", "Результат",
+        "Связь: ответов 0% из 0, таймаутов 0, искажённых 0"}},
+      {"en",
+       {"KRT-N56 displacement sensor setup — demo", "COM3: built-in sensor simulator (demo mode)",
+        "Address", "Use address (otherwise 0)", "Displacement: 12.500 (port COM3, address 0)",
+        "Setup journal", "Inventory…", "Save setup journal…", "Monitor", "Result",
+        "Link: answered 0% of 0, timeouts 0, garbled 0"}},
+  };
+  // Russian again for the other cases, whatever happens here.
+  struct Restore {
+    ~Restore() { platform::SetLanguage(platform::kSourceLanguage); }
+  } restore;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    ASSERT_TRUE(platform::SetLanguage(c.language));
+    view = RecordingView();
+    Create("", {.demo = true, .all_ports = kSensorPath});
+    window->DispButtonClick();
+    const std::vector<TMenu> menus = window->Menus();
+    ASSERT_EQ(menus.size(), 3u);
+    const std::vector<std::string> texts = {view.caption,
+                                            view.port_hint,
+                                            LocalLayout(TComponent::kLabel2).text,
+                                            LocalLayout(TComponent::kUseAddrCheckBox).text,
+                                            view.status,
+                                            menus[0].title,
+                                            menus[2].items.at(0).text,
+                                            window->GridMenu().at(0).text,
+                                            Tr(kMonitorCaption),
+                                            Tr(kInventoryColumns[kInventoryFieldCount - 1]),
+                                            LinkHealthText({})};
+    EXPECT_EQ(texts, c.texts);
+    window.reset();
+  }
 }
 
 TEST_F(MainWindowTest, TheMenusShowTheJournalTheLogAndTheService) {
