@@ -149,11 +149,18 @@ void TInventoryDialog::Layout() {
   const int rows_top = top + row + margin;
   MoveWindow(RowsList, margin, rows_top, width,
              std::max(bottom - status_height - margin - rows_top, 1), TRUE);
+  // Each column at least as wide as its caption in the language shown, with the
+  // margins the header draws on either side of it.
   const int widths[kInventoryFieldCount] = {150, 55, 80, 50, 70, 60, 0};
+  const int header_margin = Header_GetBitmapMargin(ListView_GetHeader(RowsList));
   int used = 0;
   for (int c = 0; c + 1 < kInventoryFieldCount; ++c) {
-    ListView_SetColumnWidth(RowsList, c, Scale(widths[c], dpi));
-    used += Scale(widths[c], dpi);
+    const std::wstring caption = Wide(Tr(kInventoryColumns[c]));
+    const int column =
+        std::max(ListView_GetStringWidth(RowsList, caption.c_str()) + 2 * header_margin,
+                 Scale(widths[c], dpi));
+    ListView_SetColumnWidth(RowsList, c, column);
+    used += column;
   }
   ListView_SetColumnWidth(RowsList, kInventoryFieldCount - 1,
                           std::max(width - used - Scale(24, dpi), 60));
