@@ -6,7 +6,6 @@
 
 #include <span>
 #include <string>
-#include <vector>
 
 // One control's text as its toolkit measured it, in pixels.
 struct TTextExtent {
@@ -22,6 +21,7 @@ struct TTextExtent {
   int width = 0, height = 0;
 };
 
-// The controls whose text does not fit, one line each: the name, the text, the
-// size it needs and the size it has. Empty when every text shows whole.
-std::vector<std::string> CutTexts(std::span<const TTextExtent> extents);
+// The controls whose text does not fit, a line each ending in a newline: the
+// name, the text, the size it needs and the size it has. Empty when every text
+// shows whole.
+std::string CutTexts(std::span<const TTextExtent> extents);

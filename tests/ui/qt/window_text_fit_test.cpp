@@ -23,17 +23,11 @@
 
 namespace {
 
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string all;
-  for (const std::string& line : lines) all += line + "\n";
-  return all;
-}
-
 // window cuts no text, and the measure saw at least least texts in it.
 void ExpectWhole(const QWidget& window, size_t least) {
   const std::vector<TTextExtent> extents = MeasureTexts(window);
   EXPECT_GE(extents.size(), least) << window.objectName().toStdString();
-  EXPECT_EQ(Lines(CutTexts(extents)), "") << window.objectName().toStdString();
+  EXPECT_EQ(CutTexts(extents), "") << window.objectName().toStdString();
 }
 
 // Every port name leads to one sensor, which answers at address 0.
@@ -129,7 +123,7 @@ TEST(TextFitMeasure, FindsEachKindOfControlCutAndNoneAtItsOwnSize) {
   narrow();
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  const std::string cut = Lines(CutTexts(MeasureTexts(window)));
+  const std::string cut = CutTexts(MeasureTexts(window));
   for (const char* name : {"Label \"", "Wrapped \"", "Button \"", "Check \"", "Group \"",
                            "QHeaderView in Table (columns) \"Серийный", "Table (0, 0) \"",
                            "Bar \"Журнал\"", "Bar \"Протокол\""})
@@ -140,7 +134,7 @@ TEST(TextFitMeasure, FindsEachKindOfControlCutAndNoneAtItsOwnSize) {
   wrapped->resize(200, wrapped->heightForWidth(200));
   group->resize(group->minimumSizeHint());
   table->resizeColumnsToContents();
-  EXPECT_EQ(Lines(CutTexts(MeasureTexts(window))), "");
+  EXPECT_EQ(CutTexts(MeasureTexts(window)), "");
 }
 
 }  // namespace

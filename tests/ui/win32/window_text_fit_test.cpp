@@ -17,17 +17,11 @@
 
 namespace {
 
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string all;
-  for (const std::string& line : lines) all += line + "\n";
-  return all;
-}
-
 // window cuts no text, and the measure saw at least least texts in it.
 void ExpectWhole(HWND window, size_t least) {
   const std::vector<TTextExtent> extents = MeasureTexts(window);
   EXPECT_GE(extents.size(), least);
-  EXPECT_EQ(Lines(CutTexts(extents)), "");
+  EXPECT_EQ(CutTexts(extents), "");
 }
 
 bool PumpUntil(TForm1& form, const std::function<bool()>& done) {
@@ -133,7 +127,7 @@ TEST(TextFitMeasure, FindsEachKindOfControlCutAndNoneWithRoom) {
   };
   place(30);
   ShowWindow(window, SW_SHOW);
-  const std::string cut = Lines(CutTexts(MeasureTexts(window)));
+  const std::string cut = CutTexts(MeasureTexts(window));
   for (const char* name :
        {"Static #1 \"", "Button #2 \"", "Button #3 \"", "Button #4 \"",
         "SysListView32 #5 column 0 \"", "KrtStringGrid #6 (0, 0) \"", "MenuBar \"Справка\""})
@@ -142,7 +136,7 @@ TEST(TextFitMeasure, FindsEachKindOfControlCutAndNoneWithRoom) {
   MoveWindow(window, 0, 0, 700, 400, TRUE);
   place(250);
   ListView_SetColumnWidth(list, 0, 250);
-  EXPECT_EQ(Lines(CutTexts(MeasureTexts(window))), "");
+  EXPECT_EQ(CutTexts(MeasureTexts(window)), "");
   DestroyWindow(window);
   DeleteObject(font);
 }
