@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "app/text/tr.h"
 #include "app/text/value_text.h"
 
 namespace {
@@ -75,7 +74,7 @@ TInventoryResult InventoryResultNamed(std::string_view name) {
 }
 
 std::string InventoryResultText(const TInventoryRow& row) {
-  return row.result == TInventoryResult::kFound ? N_("найден") : row.message;
+  return row.result == TInventoryResult::kFound ? "найден" : row.message;
 }
 
 std::array<std::string, kInventoryFieldCount> InventoryRowFields(const TInventoryRow& row) {

@@ -2,12 +2,12 @@
 
 #include <fmt/format.h>
 
-#include "app/text/tr.h"
+#include "platform/catalogue.h"
 
 // fmt never consults the locale unless asked to, unlike printf and QString::arg.
 
 const char* RowCaption(TRow row) {
-  // In Russian always: the journal's header has them; a window looks them up.
+  // Russian, as the journal's file heads its columns; translated where shown.
   static const char* const kCaptions[kRows] = {N_("L, мм"), N_("T, °C"),        N_("Ver"),
                                                N_("SN"),    N_("Адрес старый"), N_("Адрес новый")};
   return kCaptions[row];

@@ -12,8 +12,7 @@
 enum TRow : int { kRowL, kRowT, kRowVer, kRowSN, kRowOldAddr, kRowNewAddr };
 inline constexpr int kRows = kRowNewAddr + 1;
 
-// "L, мм", "T, °C", "Ver", "SN", "Адрес старый", "Адрес новый", in Russian
-// whatever the language (the journal's header); a face shows Tr of it.
+// "L, мм", "T, °C", "Ver", "SN", "Адрес старый", "Адрес новый".
 const char* RowCaption(TRow row);
 
 std::string DisplacementText(double mm);       // "%.3f"

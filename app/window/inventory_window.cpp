@@ -117,10 +117,7 @@ void TInventoryWindow::OnWake() {
     }
     view_.SetLineProgress(scanned_[taken_++], text);
     for (TInventoryRow& row : result.rows) {
-      // The workbook's and the command line's words; the grid shows them translated.
-      std::array<std::string, kInventoryFieldCount> cells = InventoryRowFields(row);
-      cells.back() = Tr(cells.back());
-      view_.AddRow(cells);
+      view_.AddRow(InventoryRowFields(row));
       rows_.push_back(std::move(row));
     }
     summaries_.push_back(s);

@@ -149,16 +149,13 @@ void TInventoryDialog::Layout() {
   const int rows_top = top + row + margin;
   MoveWindow(RowsList, margin, rows_top, width,
              std::max(bottom - status_height - margin - rows_top, 1), TRUE);
-  // Each column at least as wide as its caption in the language shown, with the
-  // margins the header draws on either side of it.
   const int widths[kInventoryFieldCount] = {150, 55, 80, 50, 70, 60, 0};
-  const int header_margin = Header_GetBitmapMargin(ListView_GetHeader(RowsList));
   int used = 0;
   for (int c = 0; c + 1 < kInventoryFieldCount; ++c) {
+    // Never narrower than its caption, which may be longer in another language.
     const std::wstring caption = Wide(Tr(kInventoryColumns[c]));
-    const int column =
-        std::max(ListView_GetStringWidth(RowsList, caption.c_str()) + 2 * header_margin,
-                 Scale(widths[c], dpi));
+    const int column = std::max(
+        Scale(widths[c], dpi), ListView_GetStringWidth(RowsList, caption.c_str()) + Scale(14, dpi));
     ListView_SetColumnWidth(RowsList, c, column);
     used += column;
   }
