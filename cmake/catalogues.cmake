@@ -5,29 +5,37 @@
 # the same lookup on both systems. A new po/<language>.po is picked up by the
 # next configure.
 find_program(KRT_MSGFMT msgfmt REQUIRED)
-file(GLOB _krt_catalogues CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/po/*.po)
-set(_krt_mo_files)
-foreach(po IN LISTS _krt_catalogues)
-  get_filename_component(language ${po} NAME_WE)
-  if(language STREQUAL "ru")
-    continue()  # the code's own texts
-  endif()
-  set(mo ${CMAKE_BINARY_DIR}/po/${language}.mo)
+
+# krt_embed_catalogues(<cpp> <po>...): <cpp>, generated, defines the table of
+# platform/catalogue_data.h with each <po> but ru.po, compiled into <cpp>'s folder.
+function(krt_embed_catalogues cpp)
+  get_filename_component(folder ${cpp} DIRECTORY)
+  set(mo_files)
+  foreach(po IN LISTS ARGN)
+    get_filename_component(language ${po} NAME_WE)
+    if(language STREQUAL "ru")
+      continue()  # the code's own texts
+    endif()
+    set(mo ${folder}/${language}.mo)
+    add_custom_command(
+      OUTPUT ${mo}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+      COMMAND ${KRT_MSGFMT} --check -o ${mo} ${po}
+      DEPENDS ${po}
+      COMMENT "Compiling the catalogue ${po}"
+      VERBATIM)
+    list(APPEND mo_files ${mo})
+  endforeach()
+  string(REPLACE ";" "|" mo_arg "${mo_files}")
   add_custom_command(
-    OUTPUT ${mo}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/po
-    COMMAND ${KRT_MSGFMT} --check -o ${mo} ${po}
-    DEPENDS ${po}
-    COMMENT "Compiling the catalogue ${language}"
+    OUTPUT ${cpp}
+    COMMAND ${CMAKE_COMMAND} -DOUTPUT=${cpp} -DMO_FILES=${mo_arg}
+            -P ${CMAKE_SOURCE_DIR}/cmake/embed-catalogues.cmake
+    DEPENDS ${mo_files} ${CMAKE_SOURCE_DIR}/cmake/embed-catalogues.cmake
+    COMMENT "Embedding the catalogues in ${cpp}"
     VERBATIM)
-  list(APPEND _krt_mo_files ${mo})
-endforeach()
-string(REPLACE ";" "|" _krt_mo_arg "${_krt_mo_files}")
+endfunction()
+
+file(GLOB KRT_CATALOGUES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/po/*.po)
 set(KRT_CATALOGUES_CPP ${CMAKE_BINARY_DIR}/po/catalogues.cpp)
-add_custom_command(
-  OUTPUT ${KRT_CATALOGUES_CPP}
-  COMMAND ${CMAKE_COMMAND} -DOUTPUT=${KRT_CATALOGUES_CPP} -DMO_FILES=${_krt_mo_arg}
-          -P ${CMAKE_SOURCE_DIR}/cmake/embed-catalogues.cmake
-  DEPENDS ${_krt_mo_files} ${CMAKE_SOURCE_DIR}/cmake/embed-catalogues.cmake
-  COMMENT "Embedding the catalogues"
-  VERBATIM)
+krt_embed_catalogues(${KRT_CATALOGUES_CPP} ${KRT_CATALOGUES})

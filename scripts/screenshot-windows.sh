@@ -7,18 +7,26 @@
 # line. Wine draws the window's
 # frame itself (there is no window manager), in a Wine prefix of its own
 # (build-win/wine-screen) so that the tests' prefix keeps its null display.
+# With --lang CODE the window speaks that language and the file is named
+# docs/<shot>-windows-CODE.png (docs/window-windows-en.png).
 # The program runs from a scratch folder: its log and settings stay out of the build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
 shot=window
-case "${1:-}" in
-  "") ;;
-  --monitor) shot=monitor ;;
-  --inventory) shot=inventory ;;
-  *) echo "usage: scripts/screenshot-windows.sh [--monitor|--inventory]" >&2; exit 2 ;;
-esac
+lang=
+usage() { echo "usage: scripts/screenshot-windows.sh [--monitor|--inventory] [--lang CODE]" >&2; exit 2; }
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --monitor) shot=monitor ;;
+    --inventory) shot=inventory ;;
+    --lang) [ $# -ge 2 ] || usage; lang=$2; shift ;;
+    *) usage ;;
+  esac
+  shift
+done
+[ -z "$lang" ] || [ -f "po/$lang.po" ] || { echo "no catalogue po/$lang.po" >&2; exit 2; }
 
 scripts/deps.sh screenshot
 scripts/build-windows.sh --target krt-n56-setup
@@ -64,6 +72,13 @@ else
   caption="Настройка датчика перемещения KRT-N56"
   settle=5
 fi
+# The window is found by its caption, in the language it speaks.
+if [ -n "$lang" ] && [ "$lang" != ru ]; then
+  msgfmt -o "$work/$lang.mo" "po/$lang.po"
+  caption=$(python3 -c 'import gettext, sys
+print(gettext.GNUTranslations(open(sys.argv[1], "rb")).gettext(sys.argv[2]))' "$work/$lang.mo" "$caption")
+  options+=(--lang "$lang")
+fi
 scripts/wine-run.sh "$work/krt-n56-setup.exe" --demo "${options[@]}" </dev/null >/dev/null 2>&1 &
 # The window, then the sequence (the read-back row ends it, after the
 # simulated sensor's restart) or the readings.
@@ -74,11 +89,11 @@ for _ in $(seq 300); do
   sleep 0.2
 done
 sleep "$settle"
-out="$root/docs/$shot-windows.png"
+out="$root/docs/$shot-windows${lang:+-$lang}.png"
 if [ "$shot" != window ]; then
   import -window "$id" "$out"
 else
   # The root is black around the window: cut to it.
   import -window root -trim +repage "$out"
 fi
-echo "docs/$shot-windows.png written ($(identify -format '%wx%h' "$out"))"
+echo "docs/$shot-windows${lang:+-$lang}.png written ($(identify -format '%wx%h' "$out"))"

@@ -4,6 +4,8 @@
 # instead: "Монитор" after twelve seconds of readings of a target that moves;
 # with --inventory docs/inventory.png: "Инвентаризация" once its sweep of the
 # demo's line has ended.
+# With --lang CODE the window speaks that language and the file is named
+# docs/<shot>-CODE.png (docs/window-en.png).
 # The program runs from a scratch folder so that its log and settings stay out
 # of the build.
 set -euo pipefail
@@ -12,12 +14,18 @@ root=$(pwd)
 build=build  # the default preset's folder
 
 shot=window
-case "${1:-}" in
-  "") ;;
-  --monitor) shot=monitor ;;
-  --inventory) shot=inventory ;;
-  *) echo "usage: scripts/screenshot.sh [--monitor|--inventory]" >&2; exit 2 ;;
-esac
+lang=
+usage() { echo "usage: scripts/screenshot.sh [--monitor|--inventory] [--lang CODE]" >&2; exit 2; }
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --monitor) shot=monitor ;;
+    --inventory) shot=inventory ;;
+    --lang) [ $# -ge 2 ] || usage; lang=$2; shift ;;
+    *) usage ;;
+  esac
+  shift
+done
+name=$shot${lang:+-$lang}
 
 scripts/deps.sh test
 cmake --preset default >/dev/null
@@ -37,6 +45,6 @@ else
   option=--screenshot
 fi
 xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" \
-  "$work/krt-n56-setup" --demo "$option" "$work/$shot.png"
-cp "$work/$shot.png" "$root/docs/$shot.png"
-echo "docs/$shot.png written"
+  "$work/krt-n56-setup" --demo ${lang:+--lang "$lang"} "$option" "$work/$name.png"
+cp "$work/$name.png" "$root/docs/$name.png"
+echo "docs/$name.png written"

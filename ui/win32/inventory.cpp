@@ -11,8 +11,6 @@
 namespace {
 
 const wchar_t kClassName[] = L"TInventory";
-constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
-constexpr DWORD kExStyle = WS_EX_CONTROLPARENT | WS_EX_DLGMODALFRAME;
 // The client area it opens with, and the least it keeps, at 96 dpi.
 constexpr int kWidth = 820, kHeight = 540;
 constexpr int kMinWidth = 560, kMinHeight = 400;
@@ -74,31 +72,9 @@ const wchar_t* TInventoryDialog::ClassName() {
 }
 
 TInventoryDialog::TInventoryDialog(TMainWindow& main, HWND owner)
-    : window_(*this, main), owner_(owner) {
-  RegisterWindowClass(kClassName, ObjectWindowProc<TInventoryDialog>, COLOR_BTNFACE + 1, true);
-  HWND hwnd = CreateWindowExW(kExStyle, kClassName, Wide(Tr(kInventoryCaption)).c_str(), kStyle,
-                              CW_USEDEFAULT, CW_USEDEFAULT, kWidth, kHeight, owner, nullptr,
-                              GetModuleHandleW(nullptr), this);
-  if (!hwnd) RaiseLastLogError();
-  hwnd_ = hwnd;
-  CreateComponents();
-  dpi_ = DpiOf(hwnd);
-  SetFonts(dpi_);
-  // The client area of kWidth x kHeight, centred over the owner.
-  RECT outer{0, 0, Scale(kWidth, dpi_), Scale(kHeight, dpi_)};
-  AdjustRectForDpi(outer, kStyle, kExStyle, dpi_);
-  const int width = outer.right - outer.left, height = outer.bottom - outer.top;
-  RECT over{};
-  GetWindowRect(owner, &over);
-  SetWindowPos(hwnd, nullptr, std::max<int>((over.left + over.right - width) / 2, 0),
-               std::max<int>((over.top + over.bottom - height) / 2, 0), width, height,
-               SWP_NOZORDER | SWP_NOACTIVATE);
-  window_.FormShow();
-  Layout();
-  // Modal: the owner waits until the inventory closes.
-  EnableWindow(owner, FALSE);
-  ShowWindow(hwnd, SW_SHOW);
-  SetFocus(StartButton);
+    : TToolWindow({kClassName, kWidth, kHeight, kMinWidth, kMinHeight}, owner),
+      window_(*this, main) {
+  Open(ObjectWindowProc<TInventoryDialog>, this, Tr(kInventoryCaption), &StartButton);
 }
 
 TInventoryDialog::~TInventoryDialog() {
@@ -106,7 +82,7 @@ TInventoryDialog::~TInventoryDialog() {
 }
 
 void TInventoryDialog::CreateComponents() {
-  HWND hwnd = hwnd_;
+  HWND hwnd = Handle();
   LinesList = MakeList(hwnd, kIdLines, LVS_EX_CHECKBOXES);
   AddColumn(LinesList, 0, kInventoryLinesLabel);
   AddColumn(LinesList, 1, "");
@@ -123,17 +99,14 @@ void TInventoryDialog::CreateComponents() {
   StatusLabel = MakeLabel(hwnd, "");
 }
 
-void TInventoryDialog::SetFonts(int dpi) {
-  HFONT old = font_;
-  font_ = MakeFont(dpi, FW_NORMAL);
-  SetChildFonts(hwnd_, font_);
-  if (old) DeleteObject(old);
+void TInventoryDialog::BeforeShow() {
+  window_.FormShow();
 }
 
 void TInventoryDialog::Layout() {
-  HWND hwnd = hwnd_;
+  HWND hwnd = Handle();
   if (!hwnd) return;
-  const int dpi = dpi_;
+  const int dpi = Dpi();
   RECT client{};
   GetClientRect(hwnd, &client);
   const int margin = Scale(kMargin, dpi), row = Scale(kRow, dpi);
@@ -190,23 +163,11 @@ void TInventoryDialog::Layout() {
                           std::max(width - used - Scale(24, dpi), 60));
 }
 
-bool TInventoryDialog::PreTranslateMessage(MSG& msg) {
-  HWND hwnd = hwnd_;
-  if (!hwnd || (msg.hwnd != hwnd && !IsChild(hwnd, msg.hwnd))) return false;
-  return IsDialogMessageW(hwnd, &msg) != FALSE;
-}
-
-void TInventoryDialog::Close() {
-  HWND hwnd = hwnd_;
-  if (!hwnd) return;
+void TInventoryDialog::Stop() {
   window_.FormClose();  // the scan stopped and its ports closed from here on
-  // Enabled before the window goes, so that the owner becomes the active window again.
-  EnableWindow(owner_, TRUE);
-  DestroyWindow(hwnd);
 }
 
 LRESULT TInventoryDialog::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
-  HWND hwnd = hwnd_;
   switch (msg) {
     case kWakeMessage:
       window_.OnWake();
@@ -220,31 +181,8 @@ LRESULT TInventoryDialog::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) 
         window_.RowDblClick(reinterpret_cast<const NMITEMACTIVATE*>(lparam)->iItem);
       return 0;
     }
-    case WM_SIZE:
-      Layout();
-      return 0;
-    case WM_GETMINMAXINFO: {
-      RECT least{0, 0, Scale(kMinWidth, dpi_), Scale(kMinHeight, dpi_)};
-      AdjustRectForDpi(least, kStyle, kExStyle, dpi_);
-      auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
-      info->ptMinTrackSize = {least.right - least.left, least.bottom - least.top};
-      return 0;
-    }
-    case WM_DPICHANGED:
-      dpi_ = HIWORD(wparam);
-      SetFonts(dpi_);
-      MoveToSuggested(hwnd, lparam);
-      Layout();
-      return 0;
-    case WM_CLOSE:
-      Close();
-      return 0;
-    case WM_NCDESTROY:
-      SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-      hwnd_ = nullptr;
-      return DefWindowProcW(hwnd, msg, wparam, lparam);
     default:
-      return DefWindowProcW(hwnd, msg, wparam, lparam);
+      return FrameMessage(msg, wparam, lparam);
   }
 }
 
@@ -306,11 +244,11 @@ void TInventoryDialog::SetStatus(const std::string& text) {
 }
 
 void TInventoryDialog::Wake() {
-  if (HWND hwnd = hwnd_.load()) PostMessageW(hwnd, kWakeMessage, 0, 0);
+  Post(kWakeMessage);
 }
 
 std::string TInventoryDialog::AskSavePath(const std::string& proposed) {
   if (save_dialog) return save_dialog(proposed);
-  return AskSaveFile(hwnd_, Tr(kInventorySaveCaption), proposed, L"Excel (*.xlsx)\0*.xlsx\0",
+  return AskSaveFile(Handle(), Tr(kInventorySaveCaption), proposed, L"Excel (*.xlsx)\0*.xlsx\0",
                      L"xlsx");
 }

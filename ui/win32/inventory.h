@@ -7,7 +7,6 @@
 // under way first, then enables the owner again.
 
 #include <array>
-#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,11 +14,12 @@
 #include "app/window/inventory_view.h"
 #include "app/window/inventory_window.h"
 #include "ui/win32/spin_edit.h"
+#include "ui/win32/tool_window.h"
 #include "ui/win32/win.h"
 
 class TMainWindow;
 
-class TInventoryDialog : public TInventoryView {
+class TInventoryDialog : public TToolWindow, public TInventoryView {
  public:
   // Shows the window over owner; a failure to make it is raised.
   TInventoryDialog(TMainWindow& main, HWND owner);
@@ -28,14 +28,8 @@ class TInventoryDialog : public TInventoryView {
   TInventoryDialog(const TInventoryDialog&) = delete;
   TInventoryDialog& operator=(const TInventoryDialog&) = delete;
 
-  HWND Handle() const { return hwnd_; }
   // The window's messages (ObjectWindowProc).
   LRESULT HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam);
-  bool IsOpen() const { return hwnd_ != nullptr; }
-  // The dialog keys for one message of the thread's loop; true when dispatched here.
-  bool PreTranslateMessage(MSG& msg);
-  // Stops a scan under way, enables the owner and destroys the window.
-  void Close();
 
   bool Running() const { return window_.Running(); }
   TInventoryWindow& Behaviour() { return window_; }
@@ -69,14 +63,13 @@ class TInventoryDialog : public TInventoryView {
   std::string AskSavePath(const std::string& proposed) override;
 
  private:
-  void CreateComponents();
-  void Layout();
-  void SetFonts(int dpi);
+  // TToolWindow
+  void CreateComponents() override;
+  void Layout() override;
+  void BeforeShow() override;
+  void Stop() override;  // a scan under way
+
   void OnCommand(int id, int code);
 
   TInventoryWindow window_;
-  HWND owner_;
-  std::atomic<HWND> hwnd_{nullptr};  // the pacing thread wakes it
-  HFONT font_ = nullptr;
-  int dpi_ = 96;
 };

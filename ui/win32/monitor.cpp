@@ -14,8 +14,6 @@
 namespace {
 
 const wchar_t kClassName[] = L"TMonitor";
-constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
-constexpr DWORD kExStyle = WS_EX_CONTROLPARENT | WS_EX_DLGMODALFRAME;
 // The client area it opens with, and the least it keeps, at 96 dpi.
 constexpr int kWidth = 640, kHeight = 480;
 constexpr int kMinWidth = 480, kMinHeight = 360;
@@ -43,33 +41,10 @@ const wchar_t* TMonitor::ClassName() {
 }
 
 TMonitor::TMonitor(std::unique_ptr<TModbus> link, HWND owner)
-    : readings_(*this, std::move(link)),
-      Plot(readings_.Data(), [this] { return static_cast<double>(span_); }),
-      owner_(owner) {
-  RegisterWindowClass(kClassName, ObjectWindowProc<TMonitor>, COLOR_BTNFACE + 1, true);
-  HWND hwnd =
-      CreateWindowExW(kExStyle, kClassName, platform::win32::Wide(Tr(kMonitorCaption)).c_str(),
-                      kStyle, CW_USEDEFAULT, CW_USEDEFAULT, kWidth, kHeight, owner, nullptr,
-                      GetModuleHandleW(nullptr), this);
-  if (!hwnd) RaiseLastLogError();
-  hwnd_ = hwnd;
-  CreateComponents();
-  dpi_ = DpiOf(hwnd);
-  SetFonts(dpi_);
-  // The client area of kWidth x kHeight, centred over the owner.
-  RECT outer{0, 0, Scale(kWidth, dpi_), Scale(kHeight, dpi_)};
-  AdjustRectForDpi(outer, kStyle, kExStyle, dpi_);
-  const int width = outer.right - outer.left, height = outer.bottom - outer.top;
-  RECT over{};
-  GetWindowRect(owner, &over);
-  SetWindowPos(hwnd, nullptr, (over.left + over.right - width) / 2,
-               std::max<int>((over.top + over.bottom - height) / 2, 0), width, height,
-               SWP_NOZORDER | SWP_NOACTIVATE);
-  Layout();
-  // Modal: the owner waits until the monitor closes.
-  EnableWindow(owner, FALSE);
-  ShowWindow(hwnd, SW_SHOW);
-  SetFocus(PauseButton);
+    : TToolWindow({kClassName, kWidth, kHeight, kMinWidth, kMinHeight}, owner),
+      readings_(*this, std::move(link)),
+      Plot(readings_.Data(), [this] { return static_cast<double>(span_); }) {
+  Open(ObjectWindowProc<TMonitor>, this, Tr(kMonitorCaption), &PauseButton);
   readings_.Start();
 }
 
@@ -78,7 +53,7 @@ TMonitor::~TMonitor() {
 }
 
 void TMonitor::CreateComponents() {
-  HWND hwnd = hwnd_;
+  HWND hwnd = Handle();
   IntervalLabel = MakeLabel(hwnd, kIntervalLabel);
   IntervalSpinEdit.Create(hwnd, kIdInterval);
   IntervalSpinEdit.SetValue(kIntervalFirst);
@@ -98,18 +73,14 @@ void TMonitor::CreateComponents() {
   StatusLabel = MakeLabel(hwnd, "");
 }
 
-void TMonitor::SetFonts(int dpi) {
-  HFONT old = font_;
-  font_ = MakeFont(dpi, FW_NORMAL);
-  SetChildFonts(hwnd_, font_);
-  Plot.SetFont(font_, dpi);
-  if (old) DeleteObject(old);
+void TMonitor::FontsSet(HFONT font, int dpi) {
+  Plot.SetFont(font, dpi);
 }
 
 void TMonitor::Layout() {
-  HWND hwnd = hwnd_;
+  HWND hwnd = Handle();
   if (!hwnd) return;
-  const int dpi = dpi_;
+  const int dpi = Dpi();
   RECT client{};
   GetClientRect(hwnd, &client);
   const int margin = Scale(kMargin, dpi), row = Scale(kRow, dpi);
@@ -158,23 +129,11 @@ void TMonitor::Layout() {
              std::max(stats_top - margin - plot_top, 1), TRUE);
 }
 
-bool TMonitor::PreTranslateMessage(MSG& msg) {
-  HWND hwnd = hwnd_;
-  if (!hwnd || (msg.hwnd != hwnd && !IsChild(hwnd, msg.hwnd))) return false;
-  return IsDialogMessageW(hwnd, &msg) != FALSE;
-}
-
-void TMonitor::Close() {
-  HWND hwnd = hwnd_;
-  if (!hwnd) return;
+void TMonitor::Stop() {
   readings_.Stop();  // the port is closed from here on
-  // Enabled before the monitor goes, so that it becomes the active window again.
-  EnableWindow(owner_, TRUE);
-  DestroyWindow(hwnd);
 }
 
 LRESULT TMonitor::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
-  HWND hwnd = hwnd_;
   switch (msg) {
     case kWakeMessage:
       readings_.OnWake();
@@ -182,32 +141,8 @@ LRESULT TMonitor::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
     case WM_COMMAND:
       OnCommand(LOWORD(wparam), HIWORD(wparam));
       return 0;
-    case WM_SIZE:
-      Layout();
-      return 0;
-    case WM_GETMINMAXINFO: {
-      RECT least{0, 0, Scale(kMinWidth, dpi_), Scale(kMinHeight, dpi_)};
-      AdjustRectForDpi(least, kStyle, kExStyle, dpi_);
-      auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
-      info->ptMinTrackSize = {least.right - least.left, least.bottom - least.top};
-      return 0;
-    }
-    case WM_DPICHANGED: {
-      dpi_ = HIWORD(wparam);
-      SetFonts(dpi_);
-      MoveToSuggested(hwnd, lparam);
-      Layout();
-      return 0;
-    }
-    case WM_CLOSE:
-      Close();
-      return 0;
-    case WM_NCDESTROY:
-      SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-      hwnd_ = nullptr;
-      return DefWindowProcW(hwnd, msg, wparam, lparam);
     default:
-      return DefWindowProcW(hwnd, msg, wparam, lparam);
+      return FrameMessage(msg, wparam, lparam);
   }
 }
 
@@ -249,7 +184,7 @@ void TMonitor::OnCommand(int id, int code) {
 }
 
 void TMonitor::Wake() {
-  if (HWND hwnd = hwnd_.load()) PostMessageW(hwnd, kWakeMessage, 0, 0);
+  Post(kWakeMessage);
 }
 
 void TMonitor::RepaintPlot() {
@@ -274,7 +209,7 @@ void TMonitor::SetPauseCaption(const std::string& caption) {
 
 std::string TMonitor::AskSavePath(const std::string& proposed) {
   if (save_dialog) return save_dialog(proposed);
-  return AskSaveFile(hwnd_, Tr(kSaveCaption), proposed, L"CSV (*.csv)\0*.csv\0", L"csv");
+  return AskSaveFile(Handle(), Tr(kSaveCaption), proposed, L"CSV (*.csv)\0*.csv\0", L"csv");
 }
 
 int TMonitor::Interval() const {

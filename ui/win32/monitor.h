@@ -6,7 +6,6 @@
 // closing it (its close button, Alt+F4) stops them, the port is closed, and
 // the owner is enabled again.
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,11 +15,12 @@
 #include "ui/win32/monitor_plot.h"
 #include "ui/win32/spin_edit.h"
 #include "ui/win32/string_grid.h"
+#include "ui/win32/tool_window.h"
 #include "ui/win32/win.h"
 
 class TModbus;
 
-class TMonitor : public TMonitorView {
+class TMonitor : public TToolWindow, public TMonitorView {
   // First: the plot below draws its data.
   TMonitorReadings readings_;
 
@@ -33,15 +33,8 @@ class TMonitor : public TMonitorView {
   TMonitor(const TMonitor&) = delete;
   TMonitor& operator=(const TMonitor&) = delete;
 
-  HWND Handle() const { return hwnd_; }
   // The window's messages (ObjectWindowProc).
   LRESULT HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam);
-  bool IsOpen() const { return hwnd_ != nullptr; }
-  // The dialog keys (Tab, Space, Enter) of the monitor for one message of the
-  // thread's loop; true when it was dispatched here.
-  bool PreTranslateMessage(MSG& msg);
-  // Stops the readings, enables the owner and destroys the window.
-  void Close();
 
   bool Reading() const { return readings_.Reading(); }
   const TMonitorData& Data() const { return readings_.Data(); }
@@ -77,16 +70,14 @@ class TMonitor : public TMonitorView {
   int Span() const override;
 
  private:
-  void CreateComponents();
-  // Places every component for the client size and sets the fonts for dpi.
-  void Layout();
-  void SetFonts(int dpi);
+  // TToolWindow
+  void CreateComponents() override;
+  void Layout() override;
+  void FontsSet(HFONT font, int dpi) override;
+  void Stop() override;  // the readings
+
   void OnCommand(int id, int code);
 
-  HWND owner_;
-  std::atomic<HWND> hwnd_{nullptr};  // the reading thread wakes it
-  HFONT font_ = nullptr;
-  int dpi_ = 96;
   int interval_ = kIntervalFirst;  // as the readings run
   int span_ = kSpanFirst;
 };

@@ -1,6 +1,7 @@
 #include "ui/win32/string_grid.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "log/failure.h"
 #include "platform/win32/utf.h"
@@ -56,6 +57,16 @@ void TStringGrid::Create(HWND parent, int id) {
   if (!hwnd_) RaiseLastLogError();
   SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowProc));
+}
+
+const TStringGrid* TStringGrid::Of(HWND hwnd) {
+  wchar_t name[32] = {};
+  if (!GetClassNameW(hwnd, name, 32) || std::wstring_view(name) != kClassName) return nullptr;
+  return reinterpret_cast<const TStringGrid*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+}
+
+int TStringGrid::TextPad() const {
+  return std::max(2, row_height_ / 14);
 }
 
 const std::string& TStringGrid::Cell(int col, int row) const {
@@ -165,7 +176,7 @@ void TStringGrid::Paint(HDC dc) const {
   HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
   HGDIOBJ old_pen = SelectObject(dc, pen);
   SetBkMode(dc, TRANSPARENT);
-  const int pad = std::max(2, row_height_ / 14);
+  const int pad = TextPad();
   const bool focused = GetFocus() == hwnd_;
   HBRUSH mark_brush = CreateSolidBrush(kMarkColour);
   for (int row = 0; row < rows_; ++row) {

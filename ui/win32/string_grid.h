@@ -19,6 +19,8 @@ class TStringGrid {
   // Makes the control, a tab stop with a sunken edge, as child id of parent.
   void Create(HWND parent, int id);
   HWND Handle() const { return hwnd_; }
+  // The grid that hwnd is, else null.
+  static const TStringGrid* Of(HWND hwnd);
 
   int ColCount() const { return cols_; }
   int RowCount() const { return rows_; }
@@ -31,6 +33,8 @@ class TStringGrid {
   int RowHeight() const { return row_height_; }
   void SetRowHeight(int height);
   int ClientWidth() const;
+  // What a cell keeps free left and right of its text.
+  int TextPad() const;
   // Paints what is invalid now, before returning.
   void Repaint();
   // Numbers right-aligned: the cells below row 0 and right of column 0 (a
