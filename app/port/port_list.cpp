@@ -28,31 +28,41 @@ std::string OrDash(const std::string& text) {
   return text.empty() ? "-" : Escaped(text);
 }
 
-// What stands behind the line's path, in the user's words.
-std::string What(const TPortLine& line) {
-  if (IsNetworkLine(line.path)) return Tr("сетевая линия");
+// text as the code writes it (the log's words) or, shown, in the user's language.
+std::string Said(bool shown, const char* text) {
+  return shown ? Tr(text) : text;
+}
+
+// What stands behind the line's path, in words: the log's, or the user's when
+// shown.
+std::string What(const TPortLine& line, bool shown = true) {
+  if (IsNetworkLine(line.path)) return Said(shown, N_("сетевая линия"));
   switch (line.state) {
     case SerialDeviceState::kMissing:
-      return Tr("устройства нет");
+      return Said(shown, N_("устройства нет"));
     case SerialDeviceState::kNotSerial:
-      return Tr("не последовательный порт: микросхемы UART за ним нет");
+      return Said(shown, N_("не последовательный порт: микросхемы UART за ним нет"));
     case SerialDeviceState::kPresent:
       break;
   }
-  if (!line.info) return Tr("терминал");
+  if (!line.info) return Said(shown, N_("терминал"));
   // A port the system knows only by its driver ("serial8250") says so.
   const platform::SerialPortInfo& info = *line.info;
   const std::string description =
-      info.description.empty() ? std::string(Tr("последовательный порт"))
-      : info.description == info.driver ? TrFormat("драйвер {}", Escaped(info.driver))
-                                        : Escaped(info.description);
+      info.description.empty() ? Said(shown, N_("последовательный порт"))
+      : info.description == info.driver
+          ? platform::FormatShown(shown, N_("драйвер {}"), Escaped(info.driver))
+          : Escaped(info.description);
   if (info.latency_timer_ms.empty()) return description;
-  return TrFormat("{}, таймер задержки {} мс", description, Escaped(info.latency_timer_ms));
+  return platform::FormatShown(shown, N_("{}, таймер задержки {} мс"), description,
+                               Escaped(info.latency_timer_ms));
 }
 
-std::string Source(const TPortLine& line) {
-  if (!line.entry.empty()) return TrFormat("строка раздела \"Ports\": {}", Escaped(line.entry));
-  return line.name.empty() ? Tr("имя COM не назначено") : Tr("по умолчанию");
+std::string Source(const TPortLine& line, bool shown = true) {
+  if (!line.entry.empty())
+    return platform::FormatShown(shown, N_("строка раздела \"Ports\": {}"), Escaped(line.entry));
+  return line.name.empty() ? Said(shown, N_("имя COM не назначено"))
+                           : Said(shown, N_("по умолчанию"));
 }
 
 }  // namespace
@@ -103,12 +113,12 @@ std::string PortLineText(const TPortLine& line) {
                      OrDash(info.usb_serial), What(line), Source(line));
 }
 
-std::string PortHint(const TPortLine& line) {
+std::string PortHint(const TPortLine& line, bool shown) {
   const std::string device = line.info ? line.info->device : line.path;
   std::string first = Escaped(line.name) + ": " + Escaped(device);
   if (line.info && !line.info->by_id.empty() && line.info->by_id != device)
     first += " (" + Escaped(line.info->by_id) + ")";
-  return first + "\n" + What(line) + "; " + Source(line);
+  return first + "\n" + What(line, shown) + "; " + Source(line, shown);
 }
 
 std::vector<std::string> InventoryLines(const TPortMap& map) {

@@ -36,4 +36,4 @@ std::vector<std::string> InventoryLines(const TPortMap& map);
 std::string PortLineText(const TPortLine& line);
 
 // Two lines for a hint: the name and its device; what the device is and what maps it.
-std::string PortHint(const TPortLine& line);
+std::string PortHint(const TPortLine& line, bool shown = true);

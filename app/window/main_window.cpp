@@ -138,12 +138,12 @@ void TMainWindow::ShowStartWarnings() {
 
 void TMainWindow::PortSpinEditChange() {
   const int port = view_.Port();
-  const std::string hint = options_.demo ? PortNameOf(port) + ": " + kDemoDevice + kDemoSuffix
-                                         : PortHint(DescribePort(link_setup_.port_map, port));
+  const TPortLine described = DescribePort(link_setup_.port_map, port);
   // The log's line stays Russian; the hint speaks the window's language.
   view_.SetPortHint(options_.demo ? PortNameOf(port) + ": " + Tr(kDemoDevice) + Tr(kDemoSuffix)
-                                  : hint);
-  std::string line = hint;
+                                  : PortHint(described));
+  std::string line = options_.demo ? PortNameOf(port) + ": " + kDemoDevice + kDemoSuffix
+                                   : PortHint(described, false);
   std::replace(line.begin(), line.end(), '\n', ' ');
   Log->Write("Порт " + line, llDebug);
 }

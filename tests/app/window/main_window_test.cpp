@@ -351,6 +351,22 @@ TEST_F(MainWindowTest, TheWindowSpeaksTheLanguageOfTheRun) {
   }
 }
 
+TEST_F(MainWindowTest, InEnglishThePortHintIsEnglishAndItsLogLineStaysRussian) {
+  LogCapture log("main_window_hint_en");
+  ASSERT_TRUE(platform::SetLanguage("en"));
+  struct Restore {
+    ~Restore() { platform::SetLanguage(platform::kSourceLanguage); }
+  } restore;
+  Create("");
+  EXPECT_EQ(view.port_hint, std::string("COM3: ") + kSensorPath +
+                                "\nno device; line of section \"Ports\": COM3=" + kSensorPath);
+  const auto lines = log.Lines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                       std::string("[D] Порт COM3: ") + kSensorPath +
+                           " устройства нет; строка раздела \"Ports\": COM3=" + kSensorPath),
+            1);
+}
+
 TEST_F(MainWindowTest, TheMenusShowTheJournalTheLogAndTheService) {
   for (bool demo : {false, true}) {
     SCOPED_TRACE(demo ? "demo" : "plain");
