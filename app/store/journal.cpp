@@ -91,7 +91,8 @@ std::string AddressMismatchText(const TReadings& readings) {
 }
 
 std::string JournalWarning(const std::string& failure, bool sensor_configured) {
-  return failure + (sensor_configured
-                        ? "\nДатчик настроен, но запись о нём в журнал наладки не добавлена."
-                        : "\nЗапись о пуске в журнал наладки не добавлена.");
+  return failure + "\n" +
+         Tr(sensor_configured
+                ? N_("Датчик настроен, но запись о нём в журнал наладки не добавлена.")
+                : N_("Запись о пуске в журнал наладки не добавлена."));
 }

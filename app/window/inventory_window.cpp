@@ -162,7 +162,7 @@ bool TInventoryWindow::SaveXlsx(const std::string& path) {
     view_.SetStatus(text);
     return true;
   } catch (const Exception& e) {
-    view_.SetStatus(e.Message());
+    view_.SetStatus(e.Text());
     return false;
   }
 }

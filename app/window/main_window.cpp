@@ -317,8 +317,8 @@ void TMainWindow::SaveWorkbook(
     for (const std::string& note : notes) text += "\n" + note;
     if (!notes.empty()) view_.ShowWarning(text);
   } catch (const Exception& e) {
-    view_.ShowError(e.Message());
-    view_.SetStatus(e.Message());
+    view_.ShowError(e.Text());
+    view_.SetStatus(e.Text());
   }
 }
 

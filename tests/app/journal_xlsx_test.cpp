@@ -160,6 +160,12 @@ TEST_F(JournalXlsxTest, InEnglishTheWorkbooksSpeakEnglishAndTheCsvStaysRussian) 
             "J3 s str address mismatch: read back 9 General\n"
             "J4 s str Read timeout General\n"
             "J5 s str Ошибка записи: Нет места на устройстве General\n");
+  // A workbook not saved: the user reads why in English, the log in Russian.
+  const std::string folder = (dir / "no-such-folder" / "j.xlsx").string();
+  const std::optional<Exception> failure = RaisedBy([&] { WriteJournalXlsx(csv, folder); });
+  ASSERT_TRUE(failure);
+  EXPECT_TRUE(failure->Text().starts_with("Setup journal not saved: " + folder + ": "));
+  EXPECT_TRUE(failure->Message().starts_with("Журнал наладки не сохранён: " + folder + ": "));
   const std::string text = FileText(csv);
   EXPECT_NE(text.find("Дата и время,Порт,SN,Ver,\"L, мм\",\"T, °C\",Адрес старый,Адрес "
                       "заданный,Адрес новый,Результат\r\n"),
