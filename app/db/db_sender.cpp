@@ -6,6 +6,7 @@
 
 #include "app/db/db_tables.h"
 #include "log/log.h"
+#include "platform/tr_format.h"
 
 namespace {
 
@@ -17,23 +18,29 @@ constexpr size_t kRunRecords = 5000;
 
 }  // namespace
 
-std::string DbProblemAdvice(const TDbProblem& p, const std::string& user) {
+std::string DbProblemAdvice(const TDbProblem& p, const std::string& user, bool shown) {
+  using platform::FormatShown;
   switch (p.kind) {
     case DbFailure::kConnect:
-      return "База данных журнала недоступна: " + p.text +
-             ". Проверьте адрес и порт в [Journal] Database= и что сервер запущен.";
+      return FormatShown(shown,
+                         N_("База данных журнала недоступна: {}. Проверьте адрес и порт в "
+                            "[Journal] Database= и что сервер запущен."),
+                         p.text);
     case DbFailure::kLogin:
-      return "База данных журнала не приняла вход: " + p.text +
-             ". Проверьте пользователя и пароль: файл паролей (~/.pgpass, PGPASSFILE), "
-             "служебный файл (PGSERVICE) или PGPASSWORD.";
+      return FormatShown(shown,
+                         N_("База данных журнала не приняла вход: {}. Проверьте пользователя и "
+                            "пароль: файл паролей (~/.pgpass, PGPASSFILE), служебный файл "
+                            "(PGSERVICE) или PGPASSWORD."),
+                         p.text);
     case DbFailure::kPrivilege:
-      return "Нет права на таблицы журнала в базе данных: " + p.text +
-             ". Нужно GRANT CREATE ON SCHEMA public TO " +
-             (user.empty() ? "<пользователь>" : user) +
-             "; или пусть владелец базы создаст таблицы и даст GRANT SELECT, INSERT на них.";
+      return FormatShown(shown,
+                         N_("Нет права на таблицы журнала в базе данных: {}. Нужно GRANT CREATE "
+                            "ON SCHEMA public TO {}; или пусть владелец базы создаст таблицы и "
+                            "даст GRANT SELECT, INSERT на них."),
+                         p.text, user.empty() ? FormatShown(shown, N_("<пользователь>")) : user);
     case DbFailure::kRejected:
     case DbFailure::kServer:
-      return "База данных журнала не приняла записи: " + p.text + ".";
+      return FormatShown(shown, N_("База данных журнала не приняла записи: {}."), p.text);
     case DbFailure::kNone:
     case DbFailure::kStopped:
       break;
@@ -41,10 +48,13 @@ std::string DbProblemAdvice(const TDbProblem& p, const std::string& user) {
   return {};
 }
 
-std::string DbAdvice(const TDbProblem& p, const std::string& user, const std::string& outbox) {
-  const std::string advice = DbProblemAdvice(p, user);
+std::string DbAdvice(const TDbProblem& p, const std::string& user, const std::string& outbox,
+                     bool shown) {
+  const std::string advice = DbProblemAdvice(p, user, shown);
   if (advice.empty()) return {};
-  return advice + " Записи ждут в " + outbox + " и уйдут, когда база их примет.";
+  return advice + " " +
+         platform::FormatShown(shown, N_("Записи ждут в {} и уйдут, когда база их примет."),
+                               outbox);
 }
 
 TDbSender::TDbSender(std::string conninfo, const TOutbox& outbox, std::vector<const TDbKind*> kinds,
@@ -87,8 +97,8 @@ void TDbSender::Report(const TDbProblem& problem, const std::string& user) {
     const std::lock_guard lock(mutex_);
     // Once for each kind of failure; the failure's text may differ each try.
     if (problem && problem.kind != problem_.kind) {
-      advice_ = DbAdvice(problem, user, outbox_.Path());
-      logged = advice_;
+      advice_ = DbAdvice(problem, user, outbox_.Path(), true);
+      logged = DbAdvice(problem, user, outbox_.Path());
     } else if (!problem && problem_) {
       advice_.clear();
       logged = "База данных журнала снова принимает записи";

@@ -87,8 +87,8 @@ class TDbSender {
 };
 
 // What the user is told of a failure: what happened and what to do; empty
-// for none or a stop.
-std::string DbProblemAdvice(const TDbProblem& problem, const std::string& user);
+// for none or a stop. In the log's words, or translated when shown.
+std::string DbProblemAdvice(const TDbProblem& problem, const std::string& user, bool shown = false);
 // The same, and where the records wait.
 std::string DbAdvice(const TDbProblem& problem, const std::string& user,
-                     const std::string& outbox_path);
+                     const std::string& outbox_path, bool shown = false);

@@ -7,9 +7,11 @@
 #include <thread>
 
 #include "../sim_link.h"
+#include "app/db/db_sender.h"
 #include "app/db/journal_database.h"
 #include "app/db/journal_record.h"
 #include "app/ops/commissioning.h"
+#include "platform/catalogue.h"
 #include "platform/identity.h"
 #include "sim/sensor_sim.h"
 #include "tests/support/file_text.h"
@@ -189,6 +191,25 @@ TEST_F(JournalDbTest, EachFailureIsToldOnceWithWhatToDo) {
   db->Sender().FlushFor(30000);
   EXPECT_EQ(Count(), "3/3");
   EXPECT_EQ(MaskedConninfo(server_->Conninfo()).find("secret"), std::string::npos);
+}
+
+// The advice speaks the user's language where it is shown; the log keeps its words.
+TEST(DbAdviceTest, ShownInTheUsersLanguageAndLoggedAsWritten) {
+  const TDbProblem denied{DbFailure::kPrivilege, "permission denied for schema public"};
+  ASSERT_TRUE(platform::SetLanguage("en"));
+  struct Restore {
+    ~Restore() { platform::SetLanguage(platform::kSourceLanguage); }
+  } restore;
+  EXPECT_EQ(DbAdvice(denied, "", "/var/krt/outbox.csv", true),
+            "No right to the journal's tables in the database: permission denied for schema "
+            "public. GRANT CREATE ON SCHEMA public TO <user> is needed; or let the database's "
+            "owner create the tables and GRANT SELECT, INSERT on them. The records wait in "
+            "/var/krt/outbox.csv and will be sent when the database accepts them.");
+  EXPECT_EQ(DbAdvice(denied, "clerk", "/var/krt/outbox.csv"),
+            "Нет права на таблицы журнала в базе данных: permission denied for schema public. "
+            "Нужно GRANT CREATE ON SCHEMA public TO clerk; или пусть владелец базы создаст "
+            "таблицы и даст GRANT SELECT, INSERT на них. Записи ждут в /var/krt/outbox.csv и "
+            "уйдут, когда база их примет.");
 }
 
 }  // namespace
