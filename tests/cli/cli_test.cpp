@@ -548,7 +548,7 @@ TEST_F(CliTest, CommandsSpeakTheLanguageOfTheRunAndTheLogStaysRussian) {
       EXPECT_EQ(r.exit_code, russian.exit_code);
     }
   }
-  // What the log keeps is the Russian of the spec, whatever the user reads.
+  // The log keeps its Russian lines, whatever language the user reads.
   const ChildResult stats =
       Run({"--lang", "en", "--port", port, "--addr", "5", "watch", "--count", "2", "--stats"});
   EXPECT_NE(stats.out.find("Link, address 5: requests 4, replies 4 (100%), time-outs 0"),
